@@ -1,0 +1,34 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A failure reported by the database: the numeric codes of the Firebird status vector
+// (first code first) and its message lines. Codes the client itself raises use the same
+// numbers the engine would (see kClient*).
+struct DbError {
+    QList<qint64> codes;
+    QStringList messages;
+    QString sql; // the statement that failed, without its parameter values
+
+    bool isEmpty() const { return codes.isEmpty() && messages.isEmpty(); }
+    qint64 firstCode() const { return codes.isEmpty() ? 0 : codes.first(); }
+    bool has(qint64 code) const { return codes.contains(code); }
+    QString text() const { return messages.join(QLatin1Char('\n')); }
+};
+
+namespace dbcodes {
+constexpr qint64 kUniqueKey = 335544665;      // violation of PRIMARY or UNIQUE KEY constraint
+constexpr qint64 kUniqueIndex = 335544349;    // attempt to store duplicate value (unique index)
+constexpr qint64 kForeignKey = 335544466;     // violation of FOREIGN KEY constraint
+constexpr qint64 kNotNull = 335544347;        // validation error (NOT NULL)
+constexpr qint64 kDeadlock = 335544336;       // deadlock / update conflict, first code
+constexpr qint64 kUpdateConflict = 335544451; // update conflicts with concurrent update
+constexpr qint64 kLockConflict = 335544345;   // lock conflict on no wait transaction
+constexpr qint64 kNetworkError = 335544721;   // unable to complete network request to host
+constexpr qint64 kIoError = 335544344;        // I/O error (also: embedded file already open)
+constexpr qint64 kNotADatabase = 335544323;   // file is not a valid database
+constexpr qint64 kLoginFailed = 335544472;    // user name and password are not defined
+constexpr qint64 kTxNotActive = 335544332;    // transaction is not active / already rolled back
+constexpr qint64 kConversion = 335544334;     // conversion error from string
+} // namespace dbcodes
