@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: embedded databases for most tests, and a
+# local Firebird server over TCP for the tests that need one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+scripts/firebird-server.sh
+export KESTREL_TEST_SERVER=localhost
+export KESTREL_TEST_SERVER_DIR=/tmp/kestrel-tcp-tests
+mkdir -p "$KESTREL_TEST_SERVER_DIR"
+chmod 0777 "$KESTREL_TEST_SERVER_DIR"
+if [ -z "${ISC_PASSWORD:-}" ] && [ -r /etc/firebird/3.0/SYSDBA.password ]; then
+  # shellcheck disable=SC1091
+  ISC_PASSWORD=$(. /etc/firebird/3.0/SYSDBA.password; echo "$ISC_PASSWORD")
+  export ISC_PASSWORD
+fi
+
+# Windows under test render offscreen; a virtual display is there for what needs one.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb :91 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+  export DISPLAY=:91
+fi
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Test processes share one lock folder of their own (two processes on one embedded file
+# must see each other).
+export FIREBIRD_LOCK=${FIREBIRD_LOCK:-/tmp/kestrel-test-lock}
+mkdir -p "$FIREBIRD_LOCK"
+
+cd build
+ctest --output-on-failure -j2 "$@"
