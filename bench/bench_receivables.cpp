@@ -1,0 +1,133 @@
+// Writing and reading receivables through the connection layer: 100,000 rows with one
+// prepared INSERT and bound parameters, in one transaction scope and with a commit per row,
+// then read back in full.
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/TransactionScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, TP_LANCAMENTO, ID_LANCAMENTO, NR_PARCELA, "
+    "NR_PARCELAS, TX_DESCRICAO, ID_CONTA_DEBITO, ID_CONTA_CREDITO, DT_EMISSAO, DT_VENCIMENTO, "
+    "VL_DOCUMENTO, PR_BOLETO_JUROS, PR_BOLETO_MULTA, CD_DEBITO, ID_USUARIO, DT_ATUALIZACAO) "
+    "VALUES (:ID, 'SRV', :ORIGEM, :PARCELA, 12, :DESCRICAO, :DEBITO, 15, :EMISSAO, :VENCIMENTO, "
+    ":VALOR, 0.33, 2, :DOCUMENTO, 1, :AGORA)");
+
+QString databaseFor(const char* name) {
+    const QString dir = QDir::tempPath() + QStringLiteral("/kestrel-bench");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".fdb");
+}
+
+bool freshDatabase(Connection& c, const QString& path) {
+    QFile::remove(path);
+    ConnectionParams p;
+    p.database = path;
+    p.password = qEnvironmentVariable("ISC_PASSWORD");
+    // Forced writes on, as a real database has them.
+    return Schema::createDatabase(c, p, true);
+}
+
+bool insertRows(Query& q, int first, int count) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate issue(2026, 1, 5);
+    for (int i = first; i < first + count; ++i) {
+        q.bind(QStringLiteral("ID"), i);
+        q.bind(QStringLiteral("ORIGEM"), i / 12 + 1);
+        q.bind(QStringLiteral("PARCELA"), i % 12 + 1);
+        q.bind(QStringLiteral("DESCRICAO"), QStringLiteral("Mensalidade do contrato %1").arg(i / 12 + 1));
+        q.bind(QStringLiteral("DEBITO"), 1000 + i % 5000);
+        q.bind(QStringLiteral("EMISSAO"), issue);
+        q.bind(QStringLiteral("VENCIMENTO"), issue.addMonths(i % 12));
+        q.bind(QStringLiteral("VALOR"), 150.0 + (i % 1000) / 100.0);
+        q.bind(QStringLiteral("DOCUMENTO"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        q.bind(QStringLiteral("AGORA"), now);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+void BM_InsertInOneScope(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection c;
+        if (!freshDatabase(c, databaseFor("scope"))) {
+            state.SkipWithError("could not create the database");
+            return;
+        }
+        Query q(c, kInsert);
+        state.ResumeTiming();
+        TransactionScope scope(c);
+        if (!insertRows(q, 1, rows) || !scope.commit())
+            state.SkipWithError("commit failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_InsertInOneScope)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InsertAutocommit(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection c;
+        if (!freshDatabase(c, databaseFor("autocommit"))) {
+            state.SkipWithError("could not create the database");
+            return;
+        }
+        Query q(c, kInsert);
+        state.ResumeTiming();
+        if (!insertRows(q, 1, rows))
+            state.SkipWithError("insert failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+// A commit per row waits for the disk six times; 100,000 of them take minutes, so the
+// figure is taken on 5,000 rows and is a rate.
+BENCHMARK(BM_InsertAutocommit)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadBack(benchmark::State& state) {
+    Connection c;
+    ConnectionParams p;
+    p.database = databaseFor("scope");
+    if (!QFile::exists(p.database) || !c.open(p)) {
+        state.SkipWithError("run BM_InsertInOneScope first");
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Query q(c, QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS"));
+        q.exec();
+        rows = 0;
+        double sum = 0;
+        const int valor = q.fieldIndex(QStringLiteral("VL_DOCUMENTO"));
+        while (q.next()) {
+            sum += q.value(valor).toDouble();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
