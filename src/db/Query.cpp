@@ -661,6 +661,28 @@ quint64 Query::blobId(int index) const {
     return id;
 }
 
+QByteArrayView Query::rawValue(int index) const {
+    if (isNull(index))
+        return {};
+    const auto i = size_t(index);
+    const auto* p = reinterpret_cast<const char*>(d->outBuf.data() + d->outOffset[i]);
+    switch (d->outType[i]) {
+    case SQL_TEXT: {
+        qsizetype n = d->outLength[i];
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        return QByteArrayView(p, n);
+    }
+    case SQL_VARYING: {
+        unsigned short n;
+        memcpy(&n, p, 2);
+        return QByteArrayView(p + 2, n);
+    }
+    default:
+        return QByteArrayView(p, qsizetype(d->outLength[i]));
+    }
+}
+
 QVariant Query::value(int index) {
     if (isNull(index))
         return QVariant();

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/DbError.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,6 +72,11 @@ public:
     bool isNull(int index) const;
     // Id of a blob column of the current row (0 for NULL), for reading it later.
     quint64 blobId(int index) const;
+    // The bytes of a non-null column of the current row as the engine sent them: text
+    // without its length word or CHAR padding (Windows-1252); numbers, dates and blob ids
+    // in their wire layout (see FieldInfo::size). Lets the dataset pack rows without
+    // converting every value. Empty for NULL.
+    QByteArrayView rawValue(int index) const;
 
     qint64 rowsAffected() const { return m_rowsAffected; }
     bool failed() const { return !m_error.isEmpty(); }

@@ -1,0 +1,309 @@
+#pragma once
+#include "db/Field.h"
+#include "db/FieldDef.h"
+#include "db/RowCodec.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+class Query;
+
+// A live, editable query: the component every data module builds its tables on.
+//
+//   Dataset tblClientes(conn);
+//   tblClientes.setSql("SELECT * FROM CTR_CLIENTES WHERE TP_SITUACAO = :SITUACAO");
+//   tblClientes.setParam("SITUACAO", "A");
+//   tblClientes.afterInsert = [&](Dataset& d) { d.setValue("ID_CLIENTE", sistema.getNextId(...)); };
+//   tblClientes.open();
+//   tblClientes.edit(); tblClientes.setValue("TX_NOME", name); tblClientes.post();
+//
+// The update table and key columns come from the statement (its FROM table and that
+// table's primary key) unless declared. Inserts, edits and deletes become INSERT, UPDATE
+// and DELETE statements with bound parameters; a write the database refuses goes to the
+// connection's error handler and leaves the dataset as it was (still editing, the user's
+// values kept), with `false` to the caller.
+//
+// Rows are read from the open cursor as they are needed (a batch at a time) and held
+// packed, one byte array per row. Moving to the last row, counting, locating or
+// filtering past what was read reads on.
+//
+// Events: the Before... guards return false to abort the operation; the After...
+// handlers and onCalcFields cannot abort. A handler that throws aborts the operation too,
+// and its message goes to the connection's error handler. Order, as the data modules
+// expect it:
+//   insert/append: [post the master when it is itself being inserted], beforeInsert,
+//                  afterInsert, afterScroll
+//   edit:          beforeEdit, afterEdit
+//   post:          beforePost, (write), onCalcFields, afterPost
+//   cancel:        beforeCancel, afterCancel
+//   delete:        beforeDelete, (write), afterDelete, afterScroll
+//   moving:        (post or cancel a pending edit), afterScroll
+// onCalcFields runs for every row read and after every change of a field while editing.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { Exact = 0, CaseInsensitive = 1, Prefix = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    using Guard = std::function<bool(Dataset&)>;
+    using Handler = std::function<void(Dataset&)>;
+    // Sees the candidate row through value(); true keeps it.
+    using FilterPredicate = std::function<bool(const Dataset&)>;
+    // A detail parameter and the master field it follows.
+    struct Link {
+        QString param;
+        QString masterField;
+    };
+
+    // An UPDATE by key that found no row: another workstation deleted or re-keyed it.
+    static constexpr qint64 kRowNotFound = 335544348;
+
+    explicit Dataset(Connection& connection, QObject* parent = nullptr);
+    ~Dataset() override;
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    Connection& connection() const { return m_conn; }
+
+    // --- definition ------------------------------------------------------------------
+    // Replacing the SQL of an open dataset reopens it.
+    bool setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    // The SQL as run: with the ORDER BY of setOrderBy().
+    QString effectiveSql() const;
+    // Field names of the key; empty derives the update table's primary key.
+    void setKeyFields(const QStringList& fields);
+    QStringList keyFields() const { return m_keys; }
+    void setUpdateTable(const QString& table);
+    QString updateTable() const { return m_table; }
+
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    // Replaces the statement's ORDER BY by `orderBy` (column names with ASC/DESC, comma
+    // separated; empty removes it) and reopens an open dataset. False for anything else.
+    bool setOrderBy(const QString& orderBy);
+    const QString& orderBy() const { return m_orderBy; }
+    // Rows read from the cursor at a time.
+    void setFetchBatch(int rows) { m_batch = rows > 0 ? rows : 1; }
+
+    // Calculated fields are filled by onCalcFields; lookup fields show `resultField` of the
+    // row of `lookup` whose `lookupKeyField` equals this dataset's `keyField`. Both are
+    // declared before opening and kept across reopening.
+    void addCalculatedField(const QString& name, FieldType type = FieldType::String, int size = 60);
+    void addLookupField(const QString& name, const QString& keyField, Dataset* lookup,
+                        const QString& lookupKeyField, const QString& resultField, int size = 60);
+
+    // Field settings, kept by name across reopening (may be given before the first open).
+    void setDisplayLabel(const QString& field, const QString& label);
+    void setDisplayFormat(const QString& field, const QString& format);
+    void setDisplayWidth(const QString& field, int characters);
+    void setReadOnly(const QString& field, bool readOnly);
+    void setRequired(const QString& field, bool required);
+
+    // --- lifecycle ---------------------------------------------------------------------
+    bool open();
+    void close(); // a pending edit is cancelled
+    bool isActive() const { return m_state != State::Inactive; }
+    // Reads the rows again and stands on the row with the same key (or the same position).
+    bool refresh();
+
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // A field was set since edit() or insert().
+    bool isModified() const { return m_modified; }
+
+    // --- navigation (a pending edit is posted first, or cancelled when untouched) --------
+    bool first();
+    bool last();
+    bool next();  // false at the end, and eof() becomes true
+    bool prior(); // false at the start, and bof() becomes true
+    int moveBy(int distance); // the distance actually moved
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return visibleCount() == 0; }
+    // Rows that pass the filter; reads every row.
+    int recordCount();
+    int recNo() const { return m_cur; } // 0-based position of the current row; -1 if none
+    bool setRecNo(int row);
+    // Locates from the first row; the current row stays where it was when nothing matches.
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = Exact);
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = Exact);
+
+    // Rows read so far (that pass the filter), and reading on.
+    int fetchedCount() const { return visibleCount(); }
+    bool allFetched() const { return m_allFetched; }
+    bool fetchMore(); // one batch; false when nothing more came
+    void fetchAll();
+
+    // --- editing ---------------------------------------------------------------------------
+    bool insert(); // before the current row
+    bool append(); // after the last row (reads every row)
+    bool edit();
+    bool post();
+    bool cancel();
+    bool deleteRecord();
+    // Posts a pending edit (cancels it when nothing was set); false when the post failed.
+    bool checkBrowseMode();
+
+    // --- fields ----------------------------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString& name) const;
+    const FieldDef& fieldDef(int index) const;
+    const QVector<FieldDef>& fieldDefs() const { return m_fields; }
+    Field field(int index) { return Field(this, index); }
+    Field fieldByName(const QString& name); // logs and returns an invalid handle when absent
+
+    // Values of the current row (the one being edited while editing).
+    QVariant value(int field) const;
+    QVariant value(const QString& field) const;
+    bool isNull(const QString& field) const { return value(field).isNull(); }
+    // Only while editing (calculated fields only inside onCalcFields). Text is cut to the
+    // field's size; numbers and dates accept pt-BR text ("1.234,56", "31/12/2026").
+    bool setValue(int field, const QVariant& value);
+    bool setValue(const QString& field, const QVariant& value);
+    QString displayText(int field) const;
+    // Whether post() writes the field (a data field of the update table, not read-only).
+    bool isWritable(int field) const;
+    // Any row by position, for grids; `format` overrides the field's display format.
+    QVariant valueAt(int row, int field) const;
+    QString displayTextAt(int row, int field, const QString& format = {}) const;
+    QVariantList keyValues() const;
+
+    // --- client-side filter ------------------------------------------------------------------
+    void setFilter(FilterPredicate predicate); // applies at once when filtering is on
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+
+    // --- master-detail -------------------------------------------------------------------------
+    // The detail's parameters follow `master`'s current row: it re-reads when they change.
+    // A new detail row gets the master values in its fields named as the parameters.
+    void setMasterSource(Dataset* master, const QList<Link>& links);
+    Dataset* master() const { return m_master; }
+    // Inserting a detail while the master is itself being inserted posts the master first
+    // and puts it back in edit, so no detail row refers to an unsaved master (on by default).
+    void setPostMasterOnInsert(bool on) { m_postMasterOnInsert = on; }
+
+    // --- events --------------------------------------------------------------------------------
+    Guard beforeInsert, beforeEdit, beforePost, beforeCancel, beforeDelete;
+    Handler afterInsert, afterEdit, afterPost, afterCancel, afterDelete, afterOpen, afterScroll;
+    Handler onCalcFields;
+
+signals:
+    // For models and bound controls. Row numbers are positions among the visible rows.
+    void aboutToReset();
+    void reset(); // opened, closed, re-read or filtered
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row); // values of a row changed (set, posted, cancelled)
+    void currentChanged(int row);
+    void stateChanged(Dataset::State state);
+    void fieldChanged(int field); // a value of the current row was set
+
+private:
+    enum BufFlag : quint8 { Loaded = 1, Modified = 2 };
+
+    int visibleCount() const { return m_filtered ? int(m_visible.size()) : int(m_rows.size()); }
+    int rowIndex(int pos) const { return m_filtered ? m_visible[size_t(pos)] : pos; }
+    const QByteArray& rowAt(int pos) const { return m_rows[size_t(rowIndex(pos))]; }
+    int storedCount() const { return m_storedCount; }
+
+    bool execute(bool keepPosition);
+    void describeFields();
+    void deriveUpdateTarget();
+    bool fetchBatch(int rows);
+    bool ensureFetched(int visibleRows);
+    QByteArray packFetched();
+    void appendCalculated(QByteArray& row) const;
+    void calculateEditBuffer();
+    bool passesFilter(const QByteArray& row) const;
+    void rebuildVisible();
+    void insertRowAt(int pos, const QByteArray& row);
+    void removeRowAt(int pos);
+    void moveTo(int pos);
+    void clearBuffer();
+    void setState(State s);
+    QVariant storedValue(const QByteArray& row, int field) const;
+    QVariant lookupValue(int field) const;
+    void invalidateLookups();
+    int findRow(const QVector<int>& fields, const QVariantList& values, LocateOptions options);
+    bool rowMatches(const QByteArray& row, int field, const QVariant& needle, LocateOptions options) const;
+    QString keyText(const QVariantList& values) const;
+    QString keyTextOf(const QByteArray& row) const;
+    bool runGuard(const Guard& g);
+    void runHandler(const Handler& h);
+    void reportFailure(qint64 code, const QString& message);
+    Query* writeQuery(const QString& sql);
+    QVariantList masterValues() const;
+    void masterChanged(bool force);
+    void applySettings(FieldDef& f) const;
+
+    Connection& m_conn;
+    QString m_sql;
+    QString m_orderBy;
+    QStringList m_declaredKeys;
+    QString m_declaredTable;
+    QStringList m_keys;
+    QString m_table;
+    QVariantMap m_params;
+    int m_batch = 100;
+
+    std::unique_ptr<Query> m_query;
+    QVector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QVector<FieldDef> m_declared; // calculated and lookup fields
+    struct Settings {
+        QString label, format;
+        int width = -1;
+        int readOnly = -1, required = -1;
+    };
+    QHash<QString, Settings> m_settings;
+    int m_dataCount = 0;
+    int m_storedCount = 0; // data and calculated fields: the packed columns
+    RowCodec m_codec;
+
+    std::vector<QByteArray> m_rows;
+    std::vector<int> m_visible;
+    bool m_filtered = false;
+    FilterPredicate m_filter;
+    int m_cur = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_allFetched = true;
+    State m_state = State::Inactive;
+    QSet<QString> m_postedKeys; // rows this dataset inserted while its cursor was open
+    QByteArray m_scratch;
+
+    std::vector<QVariant> m_buf;
+    std::vector<quint8> m_bufFlags;
+    bool m_modified = false;
+    bool m_inCalc = false;
+    bool m_rereading = false;
+
+    // Reading a row other than the current one (rows being read, filtered or located).
+    mutable const QByteArray* m_ctxRow = nullptr;
+    mutable std::vector<QVariant>* m_ctxCalc = nullptr;
+    mutable QHash<int, QHash<QString, QVariant>> m_lookupCache;
+
+    QHash<QString, std::shared_ptr<Query>> m_writes;
+
+    QPointer<Dataset> m_master;
+    QList<Link> m_links;
+    QVariantList m_linkValues;
+    QList<QMetaObject::Connection> m_masterConnections;
+    bool m_postMasterOnInsert = true;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -1,0 +1,56 @@
+#pragma once
+#include "db/Query.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVariant>
+#include <QVector>
+
+class Connection;
+
+// Packs one row of a dataset into a single QByteArray: a bitmap of the columns that hold
+// a value, then each value in column order. Numbers, dates and blob ids keep the engine's
+// wire layout (so a fetched row is copied, not converted), text is a length and its
+// Windows-1252 bytes. A blob holds either its id (read when asked for) or, once written
+// by the program, its contents. NULL columns take one bit, which keeps the wide, mostly
+// empty tables of the product line small in memory.
+class RowCodec {
+public:
+    struct Column {
+        FieldType type = FieldType::Unknown;
+        int size = 0;  // wire bytes for numbers and dates; characters for text
+        int scale = 0; // decimals of a scaled integer
+    };
+
+    void setColumns(const QVector<Column>& columns);
+    int columnCount() const { return int(m_columns.size()); }
+    const Column& column(int i) const { return m_columns[i]; }
+
+    // A row with every column NULL.
+    QByteArray emptyRow() const;
+
+    // Packs the current row of `q`: its columns fill this codec's first columns, the rest
+    // stay NULL and may be added afterwards with put().
+    void beginRow(QByteArray& out) const;
+    void putFromQuery(QByteArray& out, const Query& q, int queryColumns) const;
+    // Appends a value; columns must be put in increasing order after beginRow().
+    // A null variant leaves the column NULL. Returns false when `v` cannot be held.
+    bool put(QByteArray& out, int col, const QVariant& v) const;
+    // Appends a column's packed bytes as read by raw() from another row of this codec.
+    void putRaw(QByteArray& out, int col, QByteArrayView packed) const;
+
+    bool isNull(const QByteArray& row, int col) const;
+    // The packed bytes of a column (empty for NULL).
+    QByteArrayView raw(const QByteArray& row, int col) const;
+    // The value as Query::value() gives it; blobs stored by id are read through `c`.
+    QVariant value(const QByteArray& row, int col, Connection* c) const;
+
+    // Converts a value to what a column of `type` holds (text to numbers and dates,
+    // Money to double); false when it cannot be read as such.
+    static bool coerce(FieldType type, const QVariant& in, QVariant& out);
+
+private:
+    QVector<Column> m_columns;
+    QVector<int> m_fixed; // wire bytes of fixed-size columns; 0 for text, -1 for blobs
+    int m_bitmapBytes = 0;
+};

@@ -1,0 +1,306 @@
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/Query.h"
+#include "db/TransactionScope.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+namespace {
+
+// One fresh database per suite; each test gets its own tables filled the same way.
+class DatasetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { path = new QString(testdb::freshDatabase(QStringLiteral("dataset"))); }
+    static void TearDownTestSuite() {
+        QFile::remove(*path);
+        delete path;
+    }
+    void SetUp() override {
+        c.setErrorHandler([this](const DbError& e) { errors << e; });
+        ConnectionParams p;
+        p.database = *path;
+        ASSERT_TRUE(c.open(p));
+        for (const char* t : {"T_ITENS", "T_TIPOS", "T_GRUPOS"})
+            c.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+        errors.clear();
+        ASSERT_TRUE(c.execute(QStringLiteral(
+            "CREATE TABLE T_TIPOS (ID_TIPO INTEGER NOT NULL PRIMARY KEY, NR_CURTO SMALLINT, "
+            "NR_GRANDE INTEGER, VL_VALOR DOUBLE PRECISION, PR_TAXA NUMERIC(9,2), VL_LONGO NUMERIC(15,2), "
+            "TX_NOME VARCHAR(20), TP_FLAG CHAR(1), DT_DATA DATE, TL_MEMO BLOB SUB_TYPE 1, "
+            "BL_DADOS BLOB SUB_TYPE 0, ID_GRUPO INTEGER, TX_PADRAO VARCHAR(10) DEFAULT 'padrão')")));
+        ASSERT_TRUE(c.execute(QStringLiteral(
+            "CREATE TABLE T_ITENS (ID_ITEM INTEGER NOT NULL PRIMARY KEY, ID_TIPO INTEGER, TX_ITEM VARCHAR(20))")));
+        ASSERT_TRUE(c.execute(QStringLiteral(
+            "CREATE TABLE T_GRUPOS (ID_GRUPO INTEGER NOT NULL PRIMARY KEY, TX_DESCRICAO VARCHAR(30))")));
+    }
+
+    void fill(int rows) {
+        TransactionScope scope(c);
+        Query q(c, QStringLiteral("INSERT INTO T_TIPOS (ID_TIPO, TX_NOME, VL_VALOR, TP_FLAG, ID_GRUPO) "
+                                  "VALUES (:ID, :NOME, :VALOR, :FLAG, :GRUPO)"));
+        for (int i = 1; i <= rows; ++i) {
+            q.bind(QStringLiteral("ID"), i);
+            q.bind(QStringLiteral("NOME"), QStringLiteral("Nome %1").arg(i, 5, 10, QLatin1Char('0')));
+            q.bind(QStringLiteral("VALOR"), i * 1.5);
+            q.bind(QStringLiteral("FLAG"), i % 2 ? "S" : "N");
+            q.bind(QStringLiteral("GRUPO"), i % 3 + 1);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(scope.commit());
+    }
+
+    QVariant db(const QString& sql) { return c.scalar(sql); }
+
+    static QString* path;
+    Connection c;
+    QList<DbError> errors;
+};
+QString* DatasetTest::path = nullptr;
+
+TEST_F(DatasetTest, DerivesUpdateTableKeyAndFieldMetadata) {
+    Dataset ds(c);
+    ds.setSql(QStringLiteral("SELECT * FROM T_TIPOS WHERE ID_TIPO > :DESDE ORDER BY ID_TIPO"));
+    ds.setParam(QStringLiteral("desde"), 0);
+    ASSERT_TRUE(ds.open());
+    EXPECT_EQ(ds.updateTable(), QStringLiteral("T_TIPOS"));
+    EXPECT_EQ(ds.keyFields(), QStringList{QStringLiteral("ID_TIPO")});
+    const FieldDef& nome = ds.fieldDef(ds.fieldIndex(QStringLiteral("tx_nome")));
+    EXPECT_EQ(nome.type, FieldType::String);
+    EXPECT_EQ(nome.size, 20);
+    EXPECT_TRUE(ds.fieldDef(ds.fieldIndex(QStringLiteral("ID_TIPO"))).required);
+    EXPECT_FALSE(nome.required);
+    EXPECT_EQ(ds.fieldDef(ds.fieldIndex(QStringLiteral("PR_TAXA"))).scale, 2);
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.bof() && ds.eof());
+
+    // A join has no single update table unless declared.
+    Dataset join(c);
+    join.setSql(QStringLiteral("SELECT I.ID_ITEM, I.TX_ITEM, T.TX_NOME FROM T_ITENS I JOIN T_TIPOS T ON T.ID_TIPO = I.ID_TIPO"));
+    ASSERT_TRUE(join.open());
+    EXPECT_TRUE(join.updateTable().isEmpty());
+    join.close();
+    join.setUpdateTable(QStringLiteral("T_ITENS"));
+    ASSERT_TRUE(join.open());
+    EXPECT_EQ(join.keyFields(), QStringList{QStringLiteral("ID_ITEM")});
+    EXPECT_TRUE(join.isWritable(join.fieldIndex(QStringLiteral("TX_ITEM"))));
+    EXPECT_FALSE(join.isWritable(join.fieldIndex(QStringLiteral("TX_NOME"))));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DatasetTest, InsertEditDeleteRoundTripEveryColumnType) {
+    Dataset ds(c);
+    ds.setSql(QStringLiteral("SELECT * FROM T_TIPOS"));
+    ASSERT_TRUE(ds.open());
+    const QDateTime when(QDate(2026, 2, 28), QTime(13, 45, 10));
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary.append(char(i));
+    const QString memo = QStringLiteral("Observação\r\n") + QString(40000, QLatin1Char('x'));
+
+    ASSERT_TRUE(ds.append());
+    EXPECT_EQ(ds.state(), Dataset::State::Insert);
+    EXPECT_TRUE(ds.setValue(QStringLiteral("ID_TIPO"), 7));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("NR_CURTO"), -12));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("NR_GRANDE"), 2000000000));
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("VL_VALOR")).setValue(Money::fromUnits(12345678)));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("PR_TAXA"), QStringLiteral("12,35")));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("VL_LONGO"), 98765.43));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Ação € ÿ e um texto longo demais")));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("TP_FLAG"), QStringLiteral("S")));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("DT_DATA"), when));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("TL_MEMO"), memo));
+    EXPECT_TRUE(ds.setValue(QStringLiteral("BL_DADOS"), binary));
+    EXPECT_FALSE(ds.setValue(QStringLiteral("NR_CURTO"), QStringLiteral("abc")));
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+    // Text is cut to the column's size, as typed into a 20-character field.
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Ação € ÿ e um texto "));
+    // Columns the insert left out take the table's defaults.
+    EXPECT_EQ(db(QStringLiteral("SELECT TX_PADRAO FROM T_TIPOS WHERE ID_TIPO = 7")).toString(), QStringLiteral("padrão"));
+
+    auto check = [&](Dataset& d) {
+        EXPECT_EQ(d.fieldByName(QStringLiteral("ID_TIPO")).asInteger(), 7);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("NR_CURTO")).asInteger(), -12);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("NR_GRANDE")).asInteger(), 2000000000);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("VL_VALOR")).asMoney(), Money::fromUnits(12345678));
+        EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("PR_TAXA")).asDouble(), 12.35);
+        EXPECT_DOUBLE_EQ(d.fieldByName(QStringLiteral("VL_LONGO")).asDouble(), 98765.43);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("TX_NOME")).asString(), QStringLiteral("Ação € ÿ e um texto "));
+        EXPECT_TRUE(d.fieldByName(QStringLiteral("TP_FLAG")).asBoolean());
+        EXPECT_EQ(d.fieldByName(QStringLiteral("DT_DATA")).asDateTime(), when);
+        EXPECT_EQ(d.fieldByName(QStringLiteral("TL_MEMO")).asString(), memo);
+        EXPECT_EQ(d.value(QStringLiteral("BL_DADOS")).toByteArray(), binary);
+        EXPECT_TRUE(d.fieldByName(QStringLiteral("ID_GRUPO")).isNull());
+    };
+    check(ds); // as held after the post
+    Dataset again(c);
+    again.setSql(QStringLiteral("SELECT * FROM T_TIPOS"));
+    ASSERT_TRUE(again.open());
+    check(again); // as stored
+
+    // Edit writes only what changed, by key; clearing writes NULL.
+    ASSERT_TRUE(again.edit());
+    EXPECT_TRUE(again.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Outro")));
+    EXPECT_TRUE(again.fieldByName(QStringLiteral("DT_DATA")).clear());
+    EXPECT_TRUE(again.setValue(QStringLiteral("PR_TAXA"), 1.005));
+    ASSERT_TRUE(again.post());
+    EXPECT_EQ(db(QStringLiteral("SELECT TX_NOME FROM T_TIPOS WHERE ID_TIPO = 7")).toString(), QStringLiteral("Outro"));
+    EXPECT_TRUE(db(QStringLiteral("SELECT DT_DATA FROM T_TIPOS WHERE ID_TIPO = 7")).isNull());
+    EXPECT_EQ(db(QStringLiteral("SELECT TL_MEMO FROM T_TIPOS WHERE ID_TIPO = 7")).toString(), memo);
+    EXPECT_TRUE(again.isNull(QStringLiteral("DT_DATA")));
+    EXPECT_EQ(again.value(QStringLiteral("TL_MEMO")).toString(), memo); // blob id kept
+
+    // Cancel restores the row as it was.
+    ASSERT_TRUE(again.edit());
+    again.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Descartado"));
+    ASSERT_TRUE(again.cancel());
+    EXPECT_EQ(again.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Outro"));
+
+    ASSERT_TRUE(again.deleteRecord());
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_EQ(db(QStringLiteral("SELECT COUNT(*) FROM T_TIPOS")).toInt(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DatasetTest, RefusedPostKeepsEditingStateAndValues) {
+    fill(3);
+    Dataset ds(c);
+    ds.setSql(QStringLiteral("SELECT * FROM T_TIPOS ORDER BY ID_TIPO"));
+    ASSERT_TRUE(ds.open());
+    ASSERT_TRUE(ds.insert());
+    ds.setValue(QStringLiteral("ID_TIPO"), 2); // taken
+    ds.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Digitado"));
+    EXPECT_FALSE(ds.post());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].firstCode(), dbcodes::kUniqueKey);
+    EXPECT_EQ(ds.state(), Dataset::State::Insert);
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Digitado"));
+    EXPECT_EQ(ds.fetchedCount(), 4); // the new row is still shown
+    // Moving away cannot post it either, so the row stays where it is.
+    EXPECT_FALSE(ds.next());
+    EXPECT_EQ(ds.state(), Dataset::State::Insert);
+    ds.setValue(QStringLiteral("ID_TIPO"), 10);
+    EXPECT_TRUE(ds.post());
+
+    // An edit the database refuses (NOT NULL) keeps the edit and the typed values.
+    errors.clear();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID_TIPO"), 3));
+    ASSERT_TRUE(ds.edit());
+    ds.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Novo nome"));
+    ds.setValue(QStringLiteral("ID_TIPO"), QVariant());
+    EXPECT_FALSE(ds.post());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].firstCode(), dbcodes::kNotNull);
+    EXPECT_EQ(ds.state(), Dataset::State::Edit);
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Novo nome"));
+    EXPECT_EQ(db(QStringLiteral("SELECT TX_NOME FROM T_TIPOS WHERE ID_TIPO = 3")).toString(), QStringLiteral("Nome 00003"));
+
+    // A row deleted by another workstation: the update finds nothing and says so.
+    errors.clear();
+    ds.setValue(QStringLiteral("ID_TIPO"), 3);
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM T_TIPOS WHERE ID_TIPO = 3")));
+    EXPECT_FALSE(ds.post());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].firstCode(), Dataset::kRowNotFound);
+    EXPECT_EQ(ds.state(), Dataset::State::Edit);
+}
+
+TEST_F(DatasetTest, ReadsRowsLazilyAndNavigates) {
+    fill(1000);
+    Dataset ds(c);
+    ds.setFetchBatch(50);
+    ds.setSql(QStringLiteral("SELECT * FROM T_TIPOS ORDER BY ID_TIPO"));
+    ASSERT_TRUE(ds.open());
+    EXPECT_EQ(ds.fetchedCount(), 50);
+    EXPECT_FALSE(ds.allFetched());
+    EXPECT_TRUE(ds.bof());
+    EXPECT_FALSE(ds.eof());
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 1);
+
+    EXPECT_EQ(ds.moveBy(60), 60);
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 61);
+    EXPECT_EQ(ds.fetchedCount(), 100);
+    EXPECT_TRUE(ds.prior());
+    EXPECT_EQ(ds.recNo(), 59);
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("TX_NOME"), QStringLiteral("Nome 00420")));
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 420);
+    EXPECT_LT(ds.fetchedCount(), 1000);
+    // Exact search is case-sensitive; incremental search is a case-insensitive prefix.
+    EXPECT_FALSE(ds.locate(QStringLiteral("TX_NOME"), QStringLiteral("nome 00421")));
+    EXPECT_EQ(ds.recNo(), 419);
+    ASSERT_TRUE(ds.locate(QStringLiteral("TX_NOME"), QStringLiteral("nome 0050"),
+                          Dataset::CaseInsensitive | Dataset::Prefix));
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 500);
+    ASSERT_TRUE(ds.locate(QStringLiteral("VL_VALOR"), QStringLiteral("15,00")));
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 10);
+
+    EXPECT_TRUE(ds.last());
+    EXPECT_TRUE(ds.eof());
+    EXPECT_TRUE(ds.allFetched());
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 1000);
+    EXPECT_FALSE(ds.next());
+    EXPECT_EQ(ds.recordCount(), 1000);
+
+    int seen = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        ++seen;
+    EXPECT_EQ(seen, 1000);
+    EXPECT_TRUE(ds.first());
+    EXPECT_FALSE(ds.prior());
+    EXPECT_TRUE(ds.bof());
+
+    Dataset counted(c);
+    counted.setFetchBatch(50);
+    counted.setSql(QStringLiteral("SELECT * FROM T_TIPOS"));
+    ASSERT_TRUE(counted.open());
+    EXPECT_EQ(counted.recordCount(), 1000);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DatasetTest, RowsPostedWhileTheCursorIsOpenAreNotReadTwice) {
+    fill(300);
+    Dataset ds(c);
+    ds.setFetchBatch(20);
+    ds.setSql(QStringLiteral("SELECT * FROM T_TIPOS"));
+    ASSERT_TRUE(ds.open());
+    for (int id = 5001; id <= 5050; ++id) {
+        ASSERT_TRUE(ds.insert());
+        ds.setValue(QStringLiteral("ID_TIPO"), id);
+        ASSERT_TRUE(ds.post());
+    }
+    EXPECT_EQ(ds.recordCount(), 350);
+}
+
+TEST_F(DatasetTest, RefreshReadsAgainKeepingTheRowByKeyAndOrderSwitchReopens) {
+    fill(200);
+    Dataset ds(c);
+    ds.setFetchBatch(30);
+    ds.setSql(QStringLiteral("SELECT ID_TIPO, TX_NOME FROM T_TIPOS ORDER BY ID_TIPO"));
+    ASSERT_TRUE(ds.open());
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID_TIPO"), 150));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE T_TIPOS SET TX_NOME = 'Mudado' WHERE ID_TIPO = 150")));
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM T_TIPOS WHERE ID_TIPO < 11")));
+    ASSERT_TRUE(ds.refresh());
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 150);
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Mudado"));
+    EXPECT_EQ(ds.recNo(), 139);
+
+    ASSERT_TRUE(ds.setOrderBy(QStringLiteral("TX_NOME DESC, ID_TIPO")));
+    EXPECT_TRUE(ds.effectiveSql().endsWith(QStringLiteral("ORDER BY TX_NOME DESC, ID_TIPO")));
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Nome 00200"));
+    EXPECT_FALSE(ds.setOrderBy(QStringLiteral("TX_NOME; DELETE FROM T_TIPOS")));
+
+    // Replacing the SQL of an open dataset reopens it.
+    ASSERT_TRUE(ds.setSql(QStringLiteral("SELECT ID_TIPO, TX_NOME FROM T_TIPOS WHERE ID_TIPO = :ID")));
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.effectiveSql().endsWith(QStringLiteral("ORDER BY TX_NOME DESC, ID_TIPO")));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace
