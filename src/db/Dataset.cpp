@@ -264,6 +264,7 @@ bool Dataset::execute(bool keepPosition) {
         m_query->bind(m_links[i].param, m_linkValues.value(i));
 
     emit aboutToReset();
+    m_resetting = true;
     m_rows.clear();
     m_visible.clear();
     m_postedKeys.clear();
@@ -275,6 +276,7 @@ bool Dataset::execute(bool keepPosition) {
         m_allFetched = true;
         m_state = State::Inactive;
         m_query.reset();
+        m_resetting = false;
         emit reset();
         emit stateChanged(m_state);
         return false;
@@ -282,7 +284,7 @@ bool Dataset::execute(bool keepPosition) {
     m_allFetched = false;
     describeFields();
     m_state = State::Browse;
-    fetchBatch(m_batch);
+    ensureFetched(m_batch); // a first screen; with a filter, of passing rows
 
     int pos = visibleCount() > 0 ? 0 : -1;
     if (keepPosition) {
@@ -302,6 +304,7 @@ bool Dataset::execute(bool keepPosition) {
     m_cur = pos;
     m_bof = pos <= 0;
     m_eof = visibleCount() == 0;
+    m_resetting = false;
     emit reset();
     emit stateChanged(m_state);
     emit currentChanged(m_cur);
@@ -495,13 +498,13 @@ bool Dataset::fetchBatch(int rows) {
     }
     const int first = visibleCount();
     const int added = m_filtered ? int(passing.size()) : int(fresh.size());
-    if (added > 0)
+    if (added > 0 && !m_resetting)
         emit rowsAboutToBeInserted(first, first + added - 1);
     for (auto& r : fresh)
         m_rows.push_back(std::move(r));
     if (m_filtered)
         m_visible.insert(m_visible.end(), passing.begin(), passing.end());
-    if (added > 0)
+    if (added > 0 && !m_resetting)
         emit rowsInserted(first, first + added - 1);
     return added > 0 || !m_allFetched;
 }
@@ -1214,6 +1217,7 @@ void Dataset::setFiltered(bool on) {
     if (isActive() && !checkBrowseMode())
         return;
     emit aboutToReset();
+    m_resetting = true;
     m_filtered = on;
     rebuildVisible();
     // Show at least a first screen of passing rows.
@@ -1222,6 +1226,7 @@ void Dataset::setFiltered(bool on) {
     m_cur = visibleCount() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = visibleCount() == 0;
+    m_resetting = false;
     emit reset();
     if (isActive()) {
         emit currentChanged(m_cur);

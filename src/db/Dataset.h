@@ -291,6 +291,7 @@ private:
     bool m_modified = false;
     bool m_inCalc = false;
     bool m_rereading = false;
+    bool m_resetting = false; // between aboutToReset() and reset(): no row signals
 
     // Reading a row other than the current one (rows being read, filtered or located).
     mutable const QByteArray* m_ctxRow = nullptr;
