@@ -116,27 +116,28 @@ void RowCodec::setColumns(const QVector<Column>& columns) {
 QByteArray RowCodec::emptyRow() const { return QByteArray(m_bitmapBytes, '\0'); }
 
 void RowCodec::beginRow(QByteArray& out) const {
-    out.clear();
-    out.append(m_bitmapBytes, '\0');
+    out.resize(m_bitmapBytes); // keeps the capacity of a reused buffer
+    out.fill('\0');
 }
 
 void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) const {
+    char* bits = out.data();
     for (int i = 0; i < queryColumns; ++i) {
-        if (q.isNull(i) || m_columns[i].type == FieldType::Unknown)
+        const QByteArrayView v = q.rawValue(i); // no data pointer at all for NULL
+        if (!v.data() || m_columns[i].type == FieldType::Unknown)
             continue;
-        out[i >> 3] = char(out[i >> 3] | (1 << (i & 7)));
+        bits[i >> 3] = char(bits[i >> 3] | (1 << (i & 7)));
         const int fixed = m_fixed[i];
         if (fixed > 0) {
-            const QByteArrayView v = q.rawValue(i);
             out.append(v.data(), std::min<qsizetype>(v.size(), fixed));
         } else if (fixed == 0) {
-            const QByteArrayView v = q.rawValue(i);
             putVarint(out, quint32(v.size()));
             out.append(v.data(), v.size());
         } else {
             out.append('\0');
-            store<quint64>(out, q.blobId(i));
+            out.append(v.data(), 8); // the blob id
         }
+        bits = out.data();
     }
 }
 
