@@ -330,10 +330,13 @@ public:
 private:
     int next(const QString& counter) { return ++m_counters[counter]; }
 
+    // One prepared statement per table and column list (a table written with two column
+    // lists, such as an open and a closed cost centre, gets two).
     Inserter& table(const QString& name, const QStringList& columns) {
-        auto it = m_inserters.find(name);
+        const QString key = name + QLatin1Char(':') + columns.join(QLatin1Char(','));
+        auto it = m_inserters.find(key);
         if (it == m_inserters.end())
-            it = m_inserters.emplace(name, std::make_unique<Inserter>(m_c, name, columns)).first;
+            it = m_inserters.emplace(key, std::make_unique<Inserter>(m_c, name, columns)).first;
         return *it->second;
     }
     // Adds the audit pair to a row of a table that has it.
