@@ -1,0 +1,510 @@
+#include "system/dtmSistema.h"
+
+#include "core/Clock.h"
+#include "db/Schema.h"
+#include "db/TransactionScope.h"
+#include "forms/Dialogs.h"
+#include "system/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include <ctime>
+
+namespace {
+
+const QString kUpdating = QStringLiteral(
+    "O Talvoren está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para "
+    "tentar novamente.");
+const QString kNoIni = QStringLiteral(
+    "Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o "
+    "diretório do executável ou as propriedades do atalho.");
+const QString kVersion = QStringLiteral(
+    "A versão do banco de dados (%1) é diferente da versão do programa (%2). Por favor atualize "
+    "o seu sistema.");
+
+enum class Then { Continue, End, Reconnect };
+struct Translation {
+    qint64 code;
+    const char* text;
+    Dialogs::Kind kind;
+    Then then;
+};
+
+// The messages the program shows for database errors, by the first code of the status vector.
+const Translation kTranslations[] = {
+    {335544333, "O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do sistema.",
+     Dialogs::Kind::Error, Then::End},
+    {335544335, "O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema.",
+     Dialogs::Kind::Error, Then::End},
+    {335544336, "Este registro está em uso por outro usuário. Clique OK para continuar",
+     Dialogs::Kind::Warning, Then::Continue},
+    {335544345, "Ocorreu uma atualização simultânea de registro.", Dialogs::Kind::Warning, Then::Continue},
+    {335544375, "Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do sistema.",
+     Dialogs::Kind::Error, Then::End},
+    {335544404, "O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema.",
+     Dialogs::Kind::Error, Then::End},
+    {335544466, "Houve uma violação de integridade no sistema. Não é possível realizar esta operação.",
+     Dialogs::Kind::Warning, Then::Continue},
+    {335544665, "Não é possível confirmar um registro duplicado. Clique OK para continuar",
+     Dialogs::Kind::Warning, Then::Continue},
+    {335544704, "O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.",
+     Dialogs::Kind::Error, Then::End},
+    {335544741, "A conexão com o banco de dados foi perdida. Deseja reconectar?", Dialogs::Kind::Confirmation,
+     Then::Reconnect},
+};
+const QString kOtherError = QStringLiteral(
+    "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será "
+    "interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do "
+    "sistema.");
+
+bool isConflict(const DbError& e) {
+    return e.firstCode() == dbcodes::kDeadlock || e.firstCode() == dbcodes::kLockConflict ||
+           e.firstCode() == dbcodes::kUniqueKey || e.firstCode() == dbcodes::kUniqueIndex;
+}
+
+} // namespace
+
+TdtmSistema::TdtmSistema(Dialogs& dialogs, const QString& programFolder,
+                         const QStringList& arguments, const QString& programVersion)
+    : ProgramVersion(programVersion), m_dialogs(dialogs), m_arguments(arguments) {
+    ProgramFolder = QDir::cleanPath(programFolder) + QLatin1Char('/');
+    m_connection.setErrorHandler([this](const DbError& e) { IBODatabaseError(e); });
+    m_qryConsulta = std::make_unique<Query>(m_connection);
+}
+
+TdtmSistema::~TdtmSistema() = default;
+
+bool TdtmSistema::programEnded() const { return m_dialogs.programEnded(); }
+
+bool TdtmSistema::DataModuleCreate() {
+    m_connection.close();
+    // Regional settings for the whole process: "." thousands, "," decimals, dd/mm/yyyy.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    IniFile ini;
+    ini.load(ProgramFolder + QStringLiteral("sistema.ini"));
+    if (ini.value(QStringLiteral("Atualização"), QStringLiteral("Situação"), QStringLiteral("N")) ==
+        QLatin1String("S")) {
+        m_dialogs.message(kUpdating, Dialogs::Kind::Warning);
+        m_dialogs.endProgram(1);
+        return false;
+    }
+    const QString first = m_arguments.value(0);
+    if (first.startsWith(QLatin1String("BD="))) // exactly these three characters
+        DatabasePath = ini.value(QStringLiteral("Bancos"), QStringLiteral("Dir") + first.mid(3, 3));
+    else
+        DatabasePath = ini.value(QStringLiteral("Dados"), QStringLiteral("Dir"));
+    if (DatabasePath.isEmpty()) {
+        m_dialogs.message(kNoIni, Dialogs::Kind::Error);
+        m_dialogs.endProgram(1);
+        return false;
+    }
+    TempDatabasePath = ini.contains(QStringLiteral("Temp"), QStringLiteral("Dir"))
+                           ? ini.value(QStringLiteral("Temp"), QStringLiteral("Dir"))
+                           : Schema::tempDatabasePathFor(DatabasePath);
+    AdjustClock = ini.boolValue(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), true);
+
+    ConnectionParams params;
+    params.database = DatabasePath;
+    params.password = ini.value(QStringLiteral("Dados"), QStringLiteral("Senha"),
+                                qEnvironmentVariable("ISC_PASSWORD"));
+    m_connectionParams = params;
+    return tmrConexaoTimer();
+}
+
+bool TdtmSistema::tmrConexaoTimer() {
+    if (!m_connection.open(m_connectionParams))
+        return false; // the error handler has shown why and ended the program
+    if (!IBODatabaseAfterConnect())
+        return false;
+    // On an embedded database the server's clock is this machine's.
+    if (AdjustClock && !m_connection.isEmbedded())
+        SetLocalDateTime(GetServerDateTime());
+    SeedUsers();
+    seedSystemRows();
+    return !programEnded();
+}
+
+bool TdtmSistema::IBODatabaseAfterConnect() {
+    bool ok = false;
+    const QString version =
+        m_connection.scalar(QStringLiteral("SELECT FIRST 1 CD_VERSAO FROM SIS_VERSAO"), {}, &ok).toString();
+    if (!ok)
+        return false;
+    if (!ProgramVersion.isEmpty() && version != ProgramVersion.left(version.size())) {
+        m_dialogs.message(kVersion.arg(version, ProgramVersion), Dialogs::Kind::Error);
+        m_dialogs.endProgram(1);
+        return false;
+    }
+    return true;
+}
+
+QString TdtmSistema::logFilePath(const QDate& day) const {
+    return ProgramFolder + QStringLiteral("log/log_") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".txt");
+}
+
+void TdtmSistema::writeLog(const DbError& error) {
+    const QDateTime now = Clock::now();
+    QDir().mkpath(ProgramFolder + QStringLiteral("log"));
+    QFile f(logFilePath(now.date()));
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&f);
+    out.setEncoding(QStringConverter::Utf8);
+    out << "\n"
+        << now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << " - Módulo: " << ModuleName
+        << " - Formulário: " << CurrentFormName << " - Versão: " << ProgramVersion
+        << " - Computador: " << ComputerName() << " - Usuário: " << CurrentUserName << "\n\n";
+    for (const QString& line : error.messages)
+        out << line << "\n";
+    out << "\n" << QString(82, QLatin1Char('=')) << "\n";
+}
+
+void TdtmSistema::IBODatabaseError(const DbError& error) {
+    if (m_silence > 0) {
+        m_silencedError = error;
+        return;
+    }
+    writeLog(error);
+    const qint64 code = error.firstCode();
+    if (code == dbcodes::kNetworkError) {
+        m_dialogs.message(QStringLiteral("Não foi possível conectar ao banco:") + DatabasePath +
+                              QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
+                          Dialogs::Kind::Error);
+        m_dialogs.endProgram(1);
+        return;
+    }
+    for (const Translation& t : kTranslations) {
+        if (t.code != code)
+            continue;
+        const QString text = QString::fromUtf8(t.text);
+        if (t.then == Then::Reconnect) {
+            if (m_dialogs.confirm(text))
+                m_connection.reconnect();
+            else
+                m_dialogs.endProgram(1);
+            return;
+        }
+        m_dialogs.message(text, t.kind);
+        if (t.then == Then::End)
+            m_dialogs.endProgram(1);
+        return;
+    }
+    // An embedded file held by another process: say so plainly instead of the general box.
+    if (m_connection.isEmbedded() && code == dbcodes::kIoError && !m_connection.isOpen() &&
+        error.messages.size() > 1 && error.messages.last().contains(QLatin1String("servidor Firebird"))) {
+        m_dialogs.message(error.messages.last(), Dialogs::Kind::Error);
+        m_dialogs.endProgram(1);
+        return;
+    }
+    m_dialogs.message(kOtherError, Dialogs::Kind::Error);
+    m_dialogs.endProgram(1);
+}
+
+QDateTime TdtmSistema::GetServerDateTime() {
+    const QDateTime t =
+        m_connection
+            .scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP AS DT_SERVIDOR FROM RDB$DATABASE"))
+            .toDateTime();
+    return t.isValid() ? t : Clock::now();
+}
+
+bool TdtmSistema::IB_Script(const QString& sql, const QVariantMap& params) {
+    ++m_silence;
+    const bool ok = m_connection.execute(sql, params);
+    --m_silence;
+    return ok;
+}
+
+// Runs one attempt of a counter step; retries briefly while another workstation holds
+// or has just changed the same counter row. A step that still fails is reported.
+bool TdtmSistema::retrying(const std::function<bool()>& step) {
+    const bool inScope = m_connection.activeScope() != nullptr;
+    for (int attempt = 0;; ++attempt) {
+        m_silencedError = {};
+        ++m_silence;
+        const bool ok = step();
+        --m_silence;
+        if (ok)
+            return true;
+        if (m_silencedError.isEmpty() && attempt < 200)
+            continue; // lost a race without an error (row changed meanwhile): try again
+        if (m_silencedError.isEmpty()) {
+            m_dialogs.message(QStringLiteral("Não foi possível obter um novo número: o contador está "
+                                             "sendo alterado por outra estação. Tente novamente."),
+                              Dialogs::Kind::Warning);
+            return false;
+        }
+        if (inScope || !isConflict(m_silencedError) || attempt >= 200) {
+            IBODatabaseError(m_silencedError);
+            return false;
+        }
+        QThread::msleep(attempt < 10 ? 1 : 5);
+    }
+}
+
+int TdtmSistema::GetNextId(const QString& counter) {
+    int result = 0;
+    const QDateTime now = Clock::now();
+    const bool ok = retrying([&] {
+        Query upd(m_connection,
+                  QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
+                                 "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
+        upd.bind(QStringLiteral("AGORA"), now);
+        upd.bind(QStringLiteral("TABELA"), counter);
+        if (!upd.exec())
+            return false;
+        if (upd.rowsAffected() > 0 && upd.next()) {
+            result = upd.value(0).toInt();
+            return true;
+        }
+        if (!m_connection.execute(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO, "
+                                                 "DT_ATUALIZACAO) VALUES (:TABELA, 1, :AGORA)"),
+                                  {{QStringLiteral("TABELA"), counter}, {QStringLiteral("AGORA"), now}}))
+            return false;
+        result = 1;
+        return true;
+    });
+    return ok ? result : 0;
+}
+
+QString TdtmSistema::formatNumber(const QString& text) {
+    const QString t = text.trimmed();
+    bool numeric = !t.isEmpty();
+    for (const QChar c : t)
+        numeric = numeric && c.isDigit() && c.unicode() < 128;
+    if (!numeric)
+        return QStringLiteral("00000");
+    const qlonglong n = t.toLongLong();
+    return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+QString TdtmSistema::GetNextNumber(const QString& documentType, bool* ok) {
+    QString result;
+    bool refused = false;
+    const QDateTime now = Clock::now();
+    const bool done = retrying([&] {
+        Query sel(m_connection, QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                               "WHERE TX_TABELA = :TABELA"));
+        sel.bind(QStringLiteral("TABELA"), documentType);
+        if (!sel.exec())
+            return false;
+        if (!sel.next()) {
+            if (sel.failed())
+                return false;
+            if (!m_connection.execute(
+                    QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, TP_AUTOMATICO, CD_NUMERACAO, "
+                                   "ID_USUARIO, DT_ATUALIZACAO) VALUES (:TABELA, 'S', '00001', :USUARIO, :AGORA)"),
+                    {{QStringLiteral("TABELA"), documentType},
+                     {QStringLiteral("USUARIO"), CurrentUserId},
+                     {QStringLiteral("AGORA"), now}}))
+                return false;
+            result = QStringLiteral("00001");
+            return true;
+        }
+        const QVariant current = sel.value(0);
+        const QString automatic = sel.value(1).toString();
+        sel.close();
+        if (automatic != QLatin1String("S")) {
+            result.clear();
+            return true;
+        }
+        const QString trimmed = current.toString().trimmed();
+        bool numeric = true;
+        const qlonglong n = trimmed.isEmpty() ? 0 : trimmed.toLongLong(&numeric);
+        if (!numeric || trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'))) {
+            refused = true;
+            return true;
+        }
+        const QString next = QStringLiteral("%1").arg(n + 1, 5, 10, QLatin1Char('0'));
+        // Compare-and-set: only if no other workstation took a number meanwhile.
+        Query upd(m_connection,
+                  QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = :NOVO, ID_USUARIO = :USUARIO, "
+                                 "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA AND "
+                                 "CD_NUMERACAO IS NOT DISTINCT FROM :ATUAL AND TP_AUTOMATICO = 'S'"));
+        upd.bind(QStringLiteral("NOVO"), next);
+        upd.bind(QStringLiteral("USUARIO"), CurrentUserId);
+        upd.bind(QStringLiteral("AGORA"), now);
+        upd.bind(QStringLiteral("TABELA"), documentType);
+        upd.bind(QStringLiteral("ATUAL"), current);
+        if (!upd.exec())
+            return false;
+        if (upd.rowsAffected() == 0)
+            return false; // another workstation was quicker: read again
+        result = next;
+        return true;
+    });
+    if (refused) {
+        m_dialogs.message(QStringLiteral("A numeração de \"%1\" não é um número. Corrija o número "
+                                         "atual na configuração da numeração.")
+                              .arg(documentType),
+                          Dialogs::Kind::Error);
+    }
+    if (ok)
+        *ok = done && !refused;
+    return done && !refused ? result : QString();
+}
+
+bool TdtmSistema::IsCurrentNumber(const QString& documentType, const QString& number) {
+    Query q(m_connection, QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                         "WHERE TX_TABELA = :TABELA"));
+    q.bind(QStringLiteral("TABELA"), documentType);
+    if (!q.exec() || !q.next())
+        return false;
+    if (q.value(1).toString() != QLatin1String("S"))
+        return true;
+    return q.value(0).toString() == number;
+}
+
+bool TdtmSistema::ReturnNumber(const QString& documentType, const QString& number) {
+    Query q(m_connection, QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                         "WHERE TX_TABELA = :TABELA"));
+    q.bind(QStringLiteral("TABELA"), documentType);
+    if (!q.exec() || !q.next())
+        return false;
+    if (q.value(1).toString() != QLatin1String("S"))
+        return true;
+    if (q.value(0).toString() != number)
+        return false;
+    q.close();
+    bool numeric = false;
+    const qlonglong n = number.trimmed().toLongLong(&numeric);
+    const QString previous = formatNumber(QString::number(numeric ? n - 1 : 0));
+    Query upd(m_connection, QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = :ANTERIOR, "
+                                           "ID_USUARIO = :USUARIO, DT_ATUALIZACAO = :AGORA "
+                                           "WHERE TX_TABELA = :TABELA AND CD_NUMERACAO = :NUMERO"));
+    upd.bindAll({{QStringLiteral("ANTERIOR"), previous},
+                 {QStringLiteral("USUARIO"), CurrentUserId},
+                 {QStringLiteral("AGORA"), Clock::now()},
+                 {QStringLiteral("TABELA"), documentType},
+                 {QStringLiteral("NUMERO"), number}});
+    return upd.exec() && upd.rowsAffected() == 1;
+}
+
+bool TdtmSistema::IsAutoNumbered(const QString& documentType) {
+    Query q(m_connection, QStringLiteral("SELECT TP_AUTOMATICO FROM SIS_NUMERACAO WHERE TX_TABELA = :TABELA"));
+    q.bind(QStringLiteral("TABELA"), documentType);
+    return q.exec() && q.next() && q.value(0).toString() == QLatin1String("S");
+}
+
+void TdtmSistema::SeedNumbering(const QString& documentType, const QString& description,
+                                const QString& numberColumn) {
+    bool ok = false;
+    const QVariant exists = m_connection.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM SIS_NUMERACAO WHERE TX_TABELA = :TABELA"),
+        {{QStringLiteral("TABELA"), documentType}}, &ok);
+    if (!ok || exists.toInt() > 0)
+        return;
+    // Table and column are the program's own identifiers, never user text.
+    const QVariant last = m_connection.scalar(
+        QStringLiteral("SELECT FIRST 1 %2 FROM %1 ORDER BY %2 DESC").arg(documentType, numberColumn));
+    m_connection.execute(
+        QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, TX_DESCRICAO, CD_NUMERACAO, TP_AUTOMATICO, "
+                       "ID_USUARIO, DT_ATUALIZACAO) VALUES (:TABELA, :DESCRICAO, :NUMERO, 'S', :USUARIO, :AGORA)"),
+        {{QStringLiteral("TABELA"), documentType},
+         {QStringLiteral("DESCRICAO"), description},
+         {QStringLiteral("NUMERO"), formatNumber(last.toString())},
+         {QStringLiteral("USUARIO"), CurrentUserId},
+         {QStringLiteral("AGORA"), Clock::now()}});
+}
+
+bool TdtmSistema::CheckAccess(const QString& code) {
+    Query entry(m_connection, QStringLiteral("SELECT FIRST 1 ID_ACESSO FROM SIS_ACESSOS WHERE CD_ACESSO = :CODIGO"));
+    entry.bind(QStringLiteral("CODIGO"), code);
+    if (!entry.exec() || !entry.next())
+        return true;
+    const QVariant id = entry.value(0);
+    entry.close();
+    Query right(m_connection, QStringLiteral("SELECT TP_ACESSO FROM SIS_GRUPOS_ACESSOS "
+                                             "WHERE ID_GRUPO = :GRUPO AND ID_ACESSO = :ACESSO"));
+    right.bind(QStringLiteral("GRUPO"), CurrentGroupId);
+    right.bind(QStringLiteral("ACESSO"), id);
+    if (!right.exec() || !right.next())
+        return true;
+    return right.value(0).toString() == QLatin1String("S");
+}
+
+void TdtmSistema::SeedUsers() {
+    const QDateTime now = Clock::now();
+    if (m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_GRUPOS")).toInt() == 0) {
+        const int id = GetNextId(QStringLiteral("SIS_GRUPOS"));
+        if (id == 0)
+            return;
+        m_connection.execute(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO, "
+                                            "DT_ATUALIZACAO) VALUES (:ID, :DESCRICAO, :USUARIO, :AGORA)"),
+                             {{QStringLiteral("ID"), id},
+                              {QStringLiteral("DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA")},
+                              {QStringLiteral("USUARIO"), CurrentUserId},
+                              {QStringLiteral("AGORA"), now}});
+    }
+    if (m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_USUARIOS")).toInt() == 0) {
+        // The group list is ordered by description; its first row is the current one.
+        const QVariant group = m_connection.scalar(
+            QStringLiteral("SELECT FIRST 1 ID_GRUPO FROM SIS_GRUPOS ORDER BY TX_DESCRICAO"));
+        const int id = GetNextId(QStringLiteral("SIS_USUARIOS"));
+        if (id == 0)
+            return;
+        m_connection.execute(
+            QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO, TX_DESCRICAO, "
+                           "TX_SENHA, TX_SENHA2, ID_GRUPO, DT_ATUALIZACAO) VALUES (:ID, 'MASTER', "
+                           "'MASTER', :DESCRICAO, :SENHA, :SENHA, :GRUPO, :AGORA)"),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA")},
+             {QStringLiteral("SENHA"), defaultPassword()},
+             {QStringLiteral("GRUPO"), group},
+             {QStringLiteral("AGORA"), now}});
+    }
+}
+
+void TdtmSistema::seedSystemRows() {
+    const QDateTime now = Clock::now();
+    const QVariantMap audit{{QStringLiteral("USUARIO"), CurrentUserId}, {QStringLiteral("AGORA"), now}};
+    // Two workstations starting on a new database at the same moment both find the table
+    // empty; the one that loses the race has nothing left to do.
+    auto seed = [&](const char* table, const QString& insert, const QVariantMap& params) {
+        bool ok = false;
+        const int n = m_connection
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, &ok)
+                          .toInt();
+        if (!ok || n > 0)
+            return;
+        m_silencedError = {};
+        ++m_silence;
+        const bool inserted = m_connection.execute(insert, params);
+        --m_silence;
+        if (!inserted && m_silencedError.firstCode() != dbcodes::kUniqueKey)
+            IBODatabaseError(m_silencedError);
+    };
+    seed("SIS_EMPRESA", QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, ID_USUARIO, "
+                                       "DT_ATUALIZACAO) VALUES (1, 'NOME DA EMPRESA', :USUARIO, :AGORA)"),
+         audit);
+    // CD_VERSAO is required: the new row holds an empty version, which matches any program.
+    seed("SIS_VERSAO", QStringLiteral("INSERT INTO SIS_VERSAO (CD_VERSAO) VALUES ('')"), {});
+    seed("SIS_INTERNET",
+         QStringLiteral("INSERT INTO SIS_INTERNET (ID_INTERNET, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, "
+                        "TX_EMAIL_SENHA, TX_EMAIL_SMTP, TX_EMAIL_POP, ID_USUARIO, DT_ATUALIZACAO) "
+                        "SELECT 1, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, TX_EMAIL_SENHA, TX_EMAIL_SMTP, "
+                        "TX_EMAIL_POP, :USUARIO, :AGORA FROM SIS_EMPRESA WHERE ID_EMPRESA = 1"),
+         audit);
+    seed("SIS_BACKUP", QStringLiteral("INSERT INTO SIS_BACKUP (ID_BACKUP, ID_USUARIO, DT_ATUALIZACAO) "
+                                      "VALUES (1, :USUARIO, :AGORA)"),
+         audit);
+}
+
+void SetLocalDateTime(const QDateTime& t) {
+    if (!t.isValid())
+        return;
+    const QDateTime whole(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(whole.toSecsSinceEpoch());
+    // Only a privileged process may set the clock; anyone else goes on without it.
+    clock_settime(CLOCK_REALTIME, &ts);
+}
+
+QString ComputerName() { return QSysInfo::machineHostName().left(15); }

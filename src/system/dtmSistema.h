@@ -1,0 +1,103 @@
+#pragma once
+#include "db/Connection.h"
+#include "db/Query.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Dialogs;
+
+// The system data module: the one database connection, the configuration read from
+// sistema.ini, the logged-in user's state, the error log and the translation of database
+// errors, the start-up seeding of the system tables, record numbering and access rights.
+class TdtmSistema {
+public:
+    // `programFolder` holds sistema.ini and the log folder; `arguments` are the program's
+    // command-line arguments without the program name.
+    TdtmSistema(Dialogs& dialogs, const QString& programFolder, const QStringList& arguments,
+                const QString& programVersion);
+    ~TdtmSistema();
+    TdtmSistema(const TdtmSistema&) = delete;
+    TdtmSistema& operator=(const TdtmSistema&) = delete;
+
+    // Reads sistema.ini, connects, checks the version, adjusts the clock and seeds the
+    // system tables. False when the program ended (the reason was shown through Dialogs).
+    bool DataModuleCreate();
+
+    // Shared state read by every module.
+    int CurrentUserId = 0;
+    QString CurrentUserName;
+    int CurrentGroupId = 0;
+    QString BackupReminder;
+    QString ModuleName = QStringLiteral("KESTREL");
+    QString CurrentFormName;
+    QString ProgramVersion;
+    QString ProgramFolder; // with a trailing separator
+    QString DatabasePath;
+    QString TempDatabasePath;
+    QString EmailRecipientName;
+    QString EmailRecipientAddress;
+    bool AdjustClock = true;
+
+    Connection& connection() { return m_connection; }
+    Dialogs& dialogs() { return m_dialogs; }
+    bool programEnded() const;
+
+    // Connection routine and version check (run after every connect).
+    bool tmrConexaoTimer();
+    bool IBODatabaseAfterConnect();
+    // The connection's error handler: logs, translates and decides.
+    void IBODatabaseError(const DbError& error);
+    QString logFilePath(const QDate& day) const;
+
+    QDateTime GetServerDateTime();
+    // Runs one statement; a failure is ignored without any message.
+    bool IB_Script(const QString& sql, const QVariantMap& params = {});
+    // The ad-hoc query other modules use: set its SQL, bind, exec, read, close.
+    Query& qryConsulta() { return *m_qryConsulta; }
+
+    // Numbering of keys and document numbers.
+    int GetNextId(const QString& counter);
+    // The next number of a document type; empty when the type is numbered by hand.
+    // `ok` is false when no number could be given (the user has been told).
+    QString GetNextNumber(const QString& documentType, bool* ok = nullptr);
+    bool IsCurrentNumber(const QString& documentType, const QString& number);
+    bool ReturnNumber(const QString& documentType, const QString& number);
+    bool IsAutoNumbered(const QString& documentType);
+    // Seeds a document type's numbering row from the last document of its table when the
+    // row is missing (run by the data modules at creation).
+    void SeedNumbering(const QString& documentType, const QString& description,
+                       const QString& numberColumn);
+
+    // Whether the logged-in user's group may use the access entry `code`.
+    bool CheckAccess(const QString& code);
+
+    // Start-up seeding of the user tables (administrator group and MASTER user).
+    void SeedUsers();
+    static QString defaultPassword() { return QStringLiteral("MASTER"); }
+
+    // Normalises a document number to at least five digits ("00000" for non-numeric text).
+    static QString formatNumber(const QString& text);
+
+private:
+    void writeLog(const DbError& error);
+    void seedSystemRows();
+    bool retrying(const std::function<bool()>& step);
+
+    Dialogs& m_dialogs;
+    QStringList m_arguments;
+    Connection m_connection;
+    ConnectionParams m_connectionParams;
+    std::unique_ptr<Query> m_qryConsulta;
+    int m_silence = 0; // > 0 while errors are expected (script runner, counter retries)
+    DbError m_silencedError;
+};
+
+// Sets this machine's clock; skipped silently when the process may not.
+void SetLocalDateTime(const QDateTime& t);
+// The computer's name, at most 15 characters.
+QString ComputerName();

@@ -1,0 +1,396 @@
+#include "core/Clock.h"
+#include "core/Win1252.h"
+#include "db/Query.h"
+#include "forms/ScriptedDialogs.h"
+#include "support/TestDb.h"
+#include "system/dtmSistema.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <set>
+
+namespace {
+
+const QString kNoIni = QStringLiteral(
+    "Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o "
+    "diretório do executável ou as propriedades do atalho.");
+
+// A program folder with its own sistema.ini.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    void writeIni(const QByteArray& text) {
+        QFile f(dir.path() + QStringLiteral("/sistema.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QString path() const { return dir.path(); }
+};
+
+QByteArray iniFor(const QString& db) {
+    return QStringLiteral("[Dados]\nDir=%1\n[Sistema]\nAjustarDataHora=false\n").arg(db).toUtf8();
+}
+
+TEST(SistemaStart, ConfigurationChoosesTheDatabaseOrEndsWithItsMessage) {
+    const QString db = testdb::freshDatabase(QStringLiteral("ini"));
+    struct Case {
+        const char* name;
+        QByteArray ini; // empty: no file at all
+        QStringList args;
+        QString expectedDatabase;
+        QString expectedMessage; // empty: starts
+    };
+    const QString updating = QStringLiteral(
+        "O Talvoren está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para "
+        "tentar novamente.");
+    const QByteArray both = QStringLiteral("[Dados]\nDir=/nao/existe.fdb\n[Bancos]\nDir002=%1\n"
+                                           "[Sistema]\nAjustarDataHora=false\n")
+                                .arg(db)
+                                .toUtf8();
+    const Case cases[] = {
+        {"no ini", {}, {}, {}, kNoIni},
+        {"no key", "[Dados]\n", {}, {}, kNoIni},
+        {"update running (utf-8)", "[Atualização]\nSituação=S\n" + iniFor(db), {}, {}, updating},
+        {"update running (windows-1252)",
+         win1252::encode(QStringLiteral("[Atualização]\r\nSituação=S\r\n")) + iniFor(db), {}, {}, updating},
+        {"BD=002 reads Bancos/Dir002", both, {QStringLiteral("BD=002")}, db, {}},
+        {"bd=002 falls back to Dados", both, {QStringLiteral("bd=002")}, QStringLiteral("/nao/existe.fdb"),
+         QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema "
+                        "será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao "
+                        "administrador do sistema.")},
+    };
+    for (const Case& k : cases) {
+        ProgramFolder folder;
+        if (!k.ini.isEmpty())
+            folder.writeIni(k.ini);
+        ScriptedDialogs dialogs;
+        TdtmSistema sistema(dialogs, folder.path(), k.args, QStringLiteral("1.0.0"));
+        const bool started = sistema.DataModuleCreate();
+        EXPECT_EQ(started, k.expectedMessage.isEmpty()) << k.name;
+        EXPECT_EQ(dialogs.ended, !k.expectedMessage.isEmpty()) << k.name;
+        if (!k.expectedMessage.isEmpty()) {
+            ASSERT_FALSE(dialogs.shown.isEmpty()) << k.name;
+            EXPECT_EQ(dialogs.lastText(), k.expectedMessage) << k.name;
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << k.name << dialogs.lastText().toStdString();
+        }
+        if (!k.expectedDatabase.isEmpty()) {
+            EXPECT_EQ(sistema.DatabasePath, k.expectedDatabase) << k.name;
+        }
+    }
+    QFile::remove(db);
+}
+
+TEST(SistemaStart, ScratchDatabaseDefaultsBesideTheDatabase) {
+    ProgramFolder folder;
+    folder.writeIni("[Dados]\nDir=srv:C:\\Dados\\base.gdb\n");
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(dialogs, folder.path(), {}, {});
+    sistema.DataModuleCreate(); // the server does not exist; only the names matter here
+    EXPECT_EQ(sistema.TempDatabasePath, QStringLiteral("srv:C:\\Dados\\temp.gdb"));
+    EXPECT_TRUE(sistema.AdjustClock);
+}
+
+class SistemaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = testdb::freshDatabase(QStringLiteral("sistema"));
+        folder.writeIni(iniFor(db));
+        sistema = std::make_unique<TdtmSistema>(dialogs, folder.path(), QStringList{}, QStringLiteral("2.80.220.0"));
+        const bool started = sistema->DataModuleCreate();
+        if (!started) {
+            QFile log(sistema->logFilePath(Clock::today()));
+            log.open(QIODevice::ReadOnly);
+            FAIL() << dialogs.lastText().toStdString() << "\n" << log.readAll().constData();
+        }
+    }
+    void TearDown() override {
+        Clock::setFixed({});
+        sistema.reset();
+        QFile::remove(db);
+    }
+    QVariant scalar(const QString& sql, const QVariantMap& p = {}) {
+        return sistema->connection().scalar(sql, p);
+    }
+    QString db;
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdtmSistema> sistema;
+};
+
+TEST_F(SistemaTest, NewDatabaseIsSeededOnce) {
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TX_NOME FROM SIS_EMPRESA WHERE ID_EMPRESA = 1")).toString(),
+              QStringLiteral("NOME DA EMPRESA"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_VERSAO")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_INTERNET WHERE ID_INTERNET = 1")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_BACKUP WHERE ID_BACKUP = 1")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TX_DESCRICAO FROM SIS_GRUPOS")).toString(),
+              QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+    Query user(sistema->connection(), QStringLiteral("SELECT U.TX_USUARIO, U.TX_SENHA, U.TX_SENHA2, G.TX_DESCRICAO "
+                                                     "FROM SIS_USUARIOS U JOIN SIS_GRUPOS G ON G.ID_GRUPO = U.ID_GRUPO"));
+    ASSERT_TRUE(user.exec());
+    ASSERT_TRUE(user.next());
+    EXPECT_EQ(user.value(0).toString(), QStringLiteral("MASTER"));
+    EXPECT_EQ(user.value(1).toString(), TdtmSistema::defaultPassword());
+    EXPECT_EQ(user.value(2).toString(), TdtmSistema::defaultPassword());
+    EXPECT_FALSE(user.next());
+    user.close();
+
+    // A second start adds nothing.
+    ScriptedDialogs again;
+    TdtmSistema second(again, folder.path(), {}, QStringLiteral("2.80.220.0"));
+    sistema.reset(); // one embedded process, one attachment at a time is enough here
+    ASSERT_TRUE(second.DataModuleCreate());
+    for (const char* t : {"SIS_EMPRESA", "SIS_VERSAO", "SIS_INTERNET", "SIS_BACKUP", "SIS_GRUPOS", "SIS_USUARIOS"})
+        EXPECT_EQ(second.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toInt(), 1) << t;
+}
+
+TEST_F(SistemaTest, VersionCheckComparesThePrefix) {
+    struct Case {
+        const char* database;
+        const char* program;
+        bool starts;
+    };
+    const Case cases[] = {{"2.80", "2.81.0.0", false}, {"2.8", "2.80.220.0", true}, {"", "9.9", true},
+                          {"2.80", "2.80.220.0", true}};
+    sistema.reset();
+    for (const Case& k : cases) {
+        {
+            Connection c;
+            ConnectionParams p;
+            p.database = db;
+            ASSERT_TRUE(c.open(p));
+            ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SIS_VERSAO SET CD_VERSAO = :V"),
+                                  {{"V", QString::fromLatin1(k.database)}}));
+        }
+        ScriptedDialogs d;
+        TdtmSistema s(d, folder.path(), {}, QString::fromLatin1(k.program));
+        EXPECT_EQ(s.DataModuleCreate(), k.starts) << k.database << " / " << k.program;
+        if (!k.starts) {
+            EXPECT_TRUE(d.ended);
+            EXPECT_EQ(d.lastText(), QStringLiteral("A versão do banco de dados (2.80) é diferente da versão do "
+                                                   "programa (2.81.0.0). Por favor atualize o seu sistema."));
+        }
+    }
+}
+
+TEST_F(SistemaTest, DuplicateKeyIsTranslatedLoggedAndTheProgramGoesOn) {
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 11, 12)));
+    sistema->CurrentFormName = QStringLiteral("TcadClientes");
+    sistema->CurrentUserName = QStringLiteral("MARIA");
+    EXPECT_FALSE(sistema->connection().execute(
+        QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME) VALUES (1, 'X')")));
+    EXPECT_FALSE(dialogs.ended);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Warning);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar"));
+
+    // Same day appends; a new day starts a new file.
+    EXPECT_FALSE(sistema->connection().execute(QStringLiteral("INSERT INTO SIS_BACKUP (ID_BACKUP) VALUES (1)")));
+    QFile log(sistema->logFilePath(QDate(2026, 3, 9)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const QString header = QStringLiteral("\n09/03/2026 10:11:12 - Módulo: KESTREL - Formulário: TcadClientes - "
+                                          "Versão: 2.80.220.0 - Computador: %1 - Usuário: MARIA\n\n")
+                               .arg(ComputerName());
+    EXPECT_TRUE(text.startsWith(header)) << text.toStdString();
+    EXPECT_EQ(text.count(header), 2);
+    EXPECT_EQ(text.count(QStringLiteral("\n\n") + QString(82, QLatin1Char('=')) + QStringLiteral("\n")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")));
+
+    Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 1)));
+    EXPECT_FALSE(sistema->connection().execute(QStringLiteral("INSERT INTO SIS_BACKUP (ID_BACKUP) VALUES (1)")));
+    EXPECT_TRUE(QFile::exists(sistema->logFilePath(QDate(2026, 3, 10))));
+}
+
+TEST_F(SistemaTest, FatalAndReconnectCodes) {
+    struct Case {
+        qint64 code;
+        bool answer;
+        bool ends;
+        Dialogs::Kind kind;
+    };
+    const Case cases[] = {
+        {335544333, false, true, Dialogs::Kind::Error},
+        {335544345, false, false, Dialogs::Kind::Warning},
+        {335544466, false, false, Dialogs::Kind::Warning},
+        {335544741, true, false, Dialogs::Kind::Confirmation},
+        {335544741, false, true, Dialogs::Kind::Confirmation},
+        {335544999, false, true, Dialogs::Kind::Error},
+    };
+    for (const Case& k : cases) {
+        dialogs.clear();
+        dialogs.answers.enqueue(k.answer);
+        DbError e;
+        e.codes << k.code;
+        e.messages << QStringLiteral("linha");
+        sistema->IBODatabaseError(e);
+        EXPECT_EQ(dialogs.ended, k.ends) << k.code;
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].kind, k.kind) << k.code;
+    }
+    // After the reconnect the connection works.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_EMPRESA")).toInt(), 1);
+    // The scripted runner ignores failures without a word.
+    dialogs.clear();
+    EXPECT_FALSE(sistema->IB_Script(QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA) VALUES (1)")));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SistemaTest, KeysAndDocumentNumbers) {
+    EXPECT_EQ(sistema->GetNextId(QStringLiteral("T_NOVA")), 1);
+    EXPECT_EQ(sistema->GetNextId(QStringLiteral("T_NOVA")), 2);
+    EXPECT_EQ(sistema->GetNextId(QStringLiteral("t_nova")), 1); // names are case-sensitive
+
+    EXPECT_EQ(sistema->GetNextNumber(QStringLiteral("SRV_ORDENS")), QStringLiteral("00001"));
+    EXPECT_TRUE(sistema->IsAutoNumbered(QStringLiteral("SRV_ORDENS")));
+    EXPECT_EQ(sistema->GetNextNumber(QStringLiteral("SRV_ORDENS")), QStringLiteral("00002"));
+
+    auto setRow = [&](const char* number, const char* automatic) {
+        ASSERT_TRUE(sistema->connection().execute(
+            QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = :N, TP_AUTOMATICO = :A WHERE TX_TABELA = 'SRV_ORDENS'"),
+            {{"N", QString::fromLatin1(number)}, {"A", QString::fromLatin1(automatic)}}));
+    };
+    setRow("99999", "S");
+    EXPECT_EQ(sistema->GetNextNumber(QStringLiteral("SRV_ORDENS")), QStringLiteral("100000"));
+
+    setRow("00007", "N");
+    bool ok = false;
+    EXPECT_EQ(sistema->GetNextNumber(QStringLiteral("SRV_ORDENS"), &ok), QString());
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(sistema->IsAutoNumbered(QStringLiteral("SRV_ORDENS")));
+    EXPECT_TRUE(sistema->IsCurrentNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("123")));
+    EXPECT_TRUE(sistema->ReturnNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("123")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'SRV_ORDENS'")).toString(),
+              QStringLiteral("00007"));
+
+    setRow("00012", "S");
+    EXPECT_TRUE(sistema->IsCurrentNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("00012")));
+    EXPECT_FALSE(sistema->IsCurrentNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("12")));
+    EXPECT_FALSE(sistema->IsCurrentNumber(QStringLiteral("SRV_NOTAS"), QStringLiteral("00012")));
+    EXPECT_FALSE(sistema->ReturnNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("00011")));
+    EXPECT_TRUE(sistema->ReturnNumber(QStringLiteral("SRV_ORDENS"), QStringLiteral("00012")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'SRV_ORDENS'")).toString(),
+              QStringLiteral("00011"));
+    EXPECT_FALSE(sistema->ReturnNumber(QStringLiteral("SRV_NOTAS"), QStringLiteral("00011")));
+
+    // A counter holding text that is not a number: no number, the user is told, nothing changes.
+    setRow("12A", "S");
+    dialogs.clear();
+    EXPECT_EQ(sistema->GetNextNumber(QStringLiteral("SRV_ORDENS"), &ok), QString());
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.ended);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'SRV_ORDENS'")).toString(),
+              QStringLiteral("12A"));
+
+    EXPECT_EQ(TdtmSistema::formatNumber(QStringLiteral("12")), QStringLiteral("00012"));
+    EXPECT_EQ(TdtmSistema::formatNumber(QStringLiteral("abc")), QStringLiteral("00000"));
+    EXPECT_EQ(TdtmSistema::formatNumber(QStringLiteral("123456")), QStringLiteral("123456"));
+}
+
+TEST_F(SistemaTest, SeedNumberingFromTheLastDocument) {
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("CREATE TABLE T_DOCS (ID INTEGER NOT NULL PRIMARY KEY, CD_DOC VARCHAR(10))")));
+    sistema->SeedNumbering(QStringLiteral("T_DOCS"), QStringLiteral("Documentos"), QStringLiteral("CD_DOC"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'T_DOCS'")).toString(),
+              QStringLiteral("00000"));
+    ASSERT_TRUE(sistema->connection().execute(QStringLiteral("DELETE FROM SIS_NUMERACAO WHERE TX_TABELA = 'T_DOCS'")));
+    ASSERT_TRUE(sistema->connection().execute(QStringLiteral("INSERT INTO T_DOCS VALUES (1, '00041')")));
+    ASSERT_TRUE(sistema->connection().execute(QStringLiteral("INSERT INTO T_DOCS VALUES (2, '00042')")));
+    sistema->SeedNumbering(QStringLiteral("T_DOCS"), QStringLiteral("Documentos"), QStringLiteral("CD_DOC"));
+    sistema->SeedNumbering(QStringLiteral("T_DOCS"), QStringLiteral("Outra"), QStringLiteral("CD_DOC"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_NUMERACAO || TX_DESCRICAO || TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                    "WHERE TX_TABELA = 'T_DOCS'")).toString(),
+              QStringLiteral("00042DocumentosS"));
+}
+
+TEST_F(SistemaTest, CheckAccessRefusesOnlyExplicitRows) {
+    auto& c = sistema->connection();
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO) VALUES (1, 'SRV')")));
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO) VALUES (2, '06.01')")));
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO) VALUES (3, '06.02')")));
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_GRUPOS_ACESSOS (ID_GRUPO, ID_ACESSO, TP_ACESSO) VALUES (7, 1, 'N')")));
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_GRUPOS_ACESSOS (ID_GRUPO, ID_ACESSO, TP_ACESSO) VALUES (7, 3, 'S')")));
+    sistema->CurrentGroupId = 7;
+    EXPECT_TRUE(sistema->CheckAccess(QStringLiteral("NAO.EXISTE")));
+    EXPECT_FALSE(sistema->CheckAccess(QStringLiteral("SRV")));
+    EXPECT_TRUE(sistema->CheckAccess(QStringLiteral("06.01")));
+    EXPECT_TRUE(sistema->CheckAccess(QStringLiteral("06.02")));
+    sistema->CurrentGroupId = 8;
+    EXPECT_TRUE(sistema->CheckAccess(QStringLiteral("SRV")));
+}
+
+// Child process of CountersStayUniqueAcrossWorkstations: draws keys and numbers over TCP.
+TEST(CounterWorker, Draw) {
+    const QString db = qEnvironmentVariable("KESTREL_COUNTER_DB");
+    if (db.isEmpty())
+        GTEST_SKIP() << "only run as a child of another test";
+    QTemporaryDir dir;
+    QFile ini(dir.path() + QStringLiteral("/sistema.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(iniFor(db));
+    ini.close();
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(dialogs, dir.path(), {}, {});
+    ASSERT_TRUE(sistema.DataModuleCreate());
+    const int n = qEnvironmentVariableIntValue("KESTREL_COUNTER_N");
+    QTextStream out(stdout);
+    for (int i = 0; i < n; ++i) {
+        out << "K " << sistema.GetNextId(QStringLiteral("T_CONTADOR")) << "\n";
+        out << "N " << sistema.GetNextNumber(QStringLiteral("T_DOCUMENTO")) << "\n";
+    }
+    out << "SHOWN " << dialogs.shown.size() << " " << dialogs.texts().join(QLatin1Char('|')) << "\n";
+    out.flush();
+}
+
+TEST(CounterConcurrency, CountersStayUniqueAcrossWorkstations) {
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no Firebird server configured";
+    const QString db = testdb::freshServerDatabase(QStringLiteral("counters"));
+    const int perProcess = 2000;
+    QList<QProcess*> workers;
+    for (int w = 0; w < 4; ++w) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTREL_COUNTER_DB"), db);
+        env.insert(QStringLiteral("KESTREL_COUNTER_N"), QString::number(perProcess));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CounterWorker.Draw")});
+        workers << p;
+    }
+    std::set<int> keys;
+    std::set<int> numbers;
+    int drawn = 0;
+    for (QProcess* p : workers) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("K "))) {
+                keys.insert(line.mid(2).toInt());
+                ++drawn;
+            } else if (line.startsWith(QLatin1String("N "))) {
+                numbers.insert(line.mid(2).toInt());
+            } else if (line.startsWith(QLatin1String("SHOWN "))) {
+                EXPECT_EQ(line.mid(6).section(QLatin1Char(' '), 0, 0).toInt(), 0)
+                    << "a worker showed: " << line.toStdString();
+            }
+        }
+        delete p;
+    }
+    EXPECT_EQ(drawn, 4 * perProcess);
+    EXPECT_EQ(int(keys.size()), 4 * perProcess);
+    EXPECT_EQ(int(numbers.size()), 4 * perProcess);
+    EXPECT_EQ(*keys.begin(), 1);
+    EXPECT_EQ(*keys.rbegin(), 4 * perProcess);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 4 * perProcess);
+}
+
+} // namespace
