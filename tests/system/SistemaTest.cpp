@@ -4,6 +4,7 @@
 #include "forms/ScriptedDialogs.h"
 #include "support/TestDb.h"
 #include "system/dtmSistema.h"
+#include "system/dtmTemp.h"
 
 #include <gtest/gtest.h>
 
@@ -391,6 +392,38 @@ TEST(CounterConcurrency, CountersStayUniqueAcrossWorkstations) {
     EXPECT_EQ(*keys.rbegin(), 4 * perProcess);
     EXPECT_EQ(*numbers.begin(), 1);
     EXPECT_EQ(*numbers.rbegin(), 4 * perProcess);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SistemaScratch, ScratchConnectionAndServerTime) {
+    const QString db = testdb::freshDatabase(QStringLiteral("scratch-main"));
+    const QString temp = testdb::freshTempDatabase(QStringLiteral("scratch"));
+    QTemporaryDir dir;
+    QFile ini(dir.path() + QStringLiteral("/sistema.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Dados]\nDir=%1\n[Temp]\nDir=%2\n[Sistema]\nAjustarDataHora=false\n").arg(db, temp).toUtf8());
+    ini.close();
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(dialogs, dir.path(), {}, {});
+    ASSERT_TRUE(sistema.DataModuleCreate());
+    EXPECT_FALSE(sistema.AdjustClock);
+    EXPECT_LE(qAbs(sistema.GetServerDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+    TdtmTemp scratch(sistema);
+    ASSERT_TRUE(scratch.DataModuleCreate());
+    EXPECT_TRUE(scratch.IB_Script(QStringLiteral("CREATE TABLE CTR_BOL_000000000001 (ID ID, TX_EXTENSO TX_EXTENSO)")));
+    EXPECT_TRUE(scratch.IB_Script(QStringLiteral("INSERT INTO CTR_BOL_000000000001 VALUES (:ID, :T)"),
+                                  {{"ID", 1}, {"T", QString(400, QLatin1Char('x'))}}));
+    // A failure on the scratch database drops its connection silently: nothing shown, nothing logged.
+    EXPECT_FALSE(scratch.IB_Script(QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)")));
+    EXPECT_FALSE(scratch.conTemp().isOpen());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(sistema.logFilePath(Clock::today())));
+    // The next use connects again.
+    EXPECT_TRUE(scratch.IB_Script(QStringLiteral("DROP TABLE CTR_BOL_000000000001")));
 }
 
 } // namespace
