@@ -1,9 +1,11 @@
 #include "system/dtmSistema.h"
 
 #include "core/Clock.h"
+#include "db/Dataset.h"
 #include "db/Schema.h"
 #include "db/TransactionScope.h"
 #include "forms/Dialogs.h"
+#include "system/DatasetConventions.h"
 #include "system/IniFile.h"
 
 #include <QDir>
@@ -75,9 +77,80 @@ TdtmSistema::TdtmSistema(Dialogs& dialogs, const QString& programFolder,
     ProgramFolder = QDir::cleanPath(programFolder) + QLatin1Char('/');
     m_connection.setErrorHandler([this](const DbError& e) { IBODatabaseError(e); });
     m_qryConsulta = std::make_unique<Query>(m_connection);
+    createDatasets();
 }
 
 TdtmSistema::~TdtmSistema() = default;
+
+void TdtmSistema::createDatasets() {
+    auto make = [this](const char* sql) {
+        auto ds = std::make_unique<Dataset>(m_connection);
+        ds->setSql(QString::fromLatin1(sql));
+        return ds;
+    };
+    using namespace conventions;
+    m_tblEmpresa = make("SELECT * FROM SIS_EMPRESA");
+    stampOnPost(*m_tblEmpresa, *this);
+    m_tblVersao = make("SELECT * FROM SIS_VERSAO");
+    m_tblImpressoras = make("SELECT * FROM SIS_IMPRESSORAS ORDER BY TX_DESCRICAO");
+    keyOnInsert(*m_tblImpressoras, *this, QStringLiteral("ID_IMPRESSORA"), QStringLiteral("SIS_IMPRESSORAS"));
+    stampOnPost(*m_tblImpressoras, *this);
+    m_tblImpressoras->setDisplayLabel(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Descrição"));
+    m_tblImpressoras->setDisplayLabel(QStringLiteral("TX_PORTA"), QStringLiteral("Porta"));
+    m_tblBackup = make("SELECT * FROM SIS_BACKUP");
+    stampOnPost(*m_tblBackup, *this);
+    m_tblInternet = make("SELECT * FROM SIS_INTERNET");
+    stampOnPost(*m_tblInternet, *this);
+    m_tblIdentificacaoISO = make("SELECT * FROM QLT_IDENTIFICACOES");
+    // This table's counter carries its own name, not the table's.
+    keyOnInsert(*m_tblIdentificacaoISO, *this, QStringLiteral("ID_IDENTIFICACAO"), QStringLiteral("SIS_IDENTIFICACAO"));
+    stampOnPost(*m_tblIdentificacaoISO, *this);
+
+    m_tblNumeracao = make("SELECT * FROM SIS_NUMERACAO ORDER BY TX_DESCRICAO");
+    m_tblNumeracao->beforePost = [this](Dataset& d) {
+        d.setValue(QStringLiteral("CD_NUMERACAO"), formatNumber(d.value(QStringLiteral("CD_NUMERACAO")).toString()));
+        d.setValue(QStringLiteral("ID_USUARIO"), CurrentUserId);
+        d.setValue(QStringLiteral("DT_ATUALIZACAO"), Clock::now());
+        return true;
+    };
+
+    m_tblGrupos = make("SELECT * FROM SIS_GRUPOS ORDER BY TX_DESCRICAO");
+    keyOnInsert(*m_tblGrupos, *this, QStringLiteral("ID_GRUPO"), QStringLiteral("SIS_GRUPOS"));
+    stampOnPost(*m_tblGrupos, *this);
+    m_tblAcessos = make("SELECT * FROM SIS_ACESSOS ORDER BY CD_ACESSO");
+    keyOnInsert(*m_tblAcessos, *this, QStringLiteral("ID_ACESSO"), QStringLiteral("SIS_ACESSOS"));
+
+    // Users: the whole list, and the users of the current group. The table has no
+    // ID_USUARIO audit column of its own (ID_USUARIO is the key).
+    auto userRules = [this](Dataset& ds) {
+        keyOnInsert(ds, *this, QStringLiteral("ID_USUARIO"), QStringLiteral("SIS_USUARIOS"), [this](Dataset& d) {
+            d.setValue(QStringLiteral("ID_GRUPO"), m_tblGrupos->value(QStringLiteral("ID_GRUPO")));
+        });
+        stampOnPost(ds, *this, false);
+        ds.addLookupField(QStringLiteral("TX_GRUPO"), QStringLiteral("ID_GRUPO"), m_tblGrupos.get(),
+                          QStringLiteral("ID_GRUPO"), QStringLiteral("TX_DESCRICAO"), 60);
+    };
+    m_tblUsuarios = make("SELECT * FROM SIS_USUARIOS ORDER BY TX_NOME");
+    userRules(*m_tblUsuarios);
+    m_tblGruposUsuarios = make("SELECT * FROM SIS_USUARIOS WHERE ID_GRUPO = :ID_GRUPO ORDER BY TX_NOME");
+    userRules(*m_tblGruposUsuarios);
+    m_tblGruposUsuarios->setMasterSource(m_tblGrupos.get(), {{QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO")}});
+
+    m_tblGruposAcessos = make("SELECT GA.*, A.CD_ACESSO, A.TX_DESCRICAO, A.ID_PARENT FROM SIS_GRUPOS_ACESSOS GA "
+                              "JOIN SIS_ACESSOS A ON A.ID_ACESSO = GA.ID_ACESSO WHERE GA.ID_GRUPO = :ID_GRUPO "
+                              "ORDER BY A.CD_ACESSO");
+    m_tblGruposAcessos->setUpdateTable(QStringLiteral("SIS_GRUPOS_ACESSOS"));
+    m_tblGruposAcessos->setKeyFields({QStringLiteral("ID_GRUPO"), QStringLiteral("ID_ACESSO")});
+    m_tblGruposAcessos->setMasterSource(m_tblGrupos.get(), {{QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO")}});
+    m_tblGruposAcessos->addCalculatedField(QStringLiteral("NR_IMAGEM"), FieldType::Integer);
+    m_tblGruposAcessos->onCalcFields = [](Dataset& d) {
+        const QString access = d.value(QStringLiteral("TP_ACESSO")).toString();
+        const int picture = access == QLatin1String("N") ? 1 : access == QLatin1String("S") ? 2
+                                                          : access == QLatin1String("C") ? 3 : 0;
+        d.setValue(QStringLiteral("NR_IMAGEM"), picture);
+    };
+    stampOnPost(*m_tblGruposAcessos, *this);
+}
 
 bool TdtmSistema::programEnded() const { return m_dialogs.programEnded(); }
 
@@ -125,7 +198,7 @@ bool TdtmSistema::tmrConexaoTimer() {
     // On an embedded database the server's clock is this machine's.
     if (AdjustClock && !m_connection.isEmbedded())
         SetLocalDateTime(GetServerDateTime());
-    SeedUsers();
+    SeedUsers(); // leaves the user and access tables open for the rest of the run
     seedSystemRows();
     return !programEnded();
 }
@@ -431,35 +504,31 @@ bool TdtmSistema::CheckAccess(const QString& code) {
 }
 
 void TdtmSistema::SeedUsers() {
-    const QDateTime now = Clock::now();
-    if (m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_GRUPOS")).toInt() == 0) {
-        const int id = GetNextId(QStringLiteral("SIS_GRUPOS"));
-        if (id == 0)
+    // Through the datasets, so their handlers give the keys, the group and the stamps.
+    Dataset& grupos = *m_tblGrupos;
+    if (!m_tblAcessos->isActive())
+        m_tblAcessos->open();
+    if (!grupos.isActive() && !grupos.open())
+        return;
+    if (grupos.isEmpty()) {
+        grupos.append();
+        grupos.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+        if (!grupos.post())
             return;
-        m_connection.execute(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO, "
-                                            "DT_ATUALIZACAO) VALUES (:ID, :DESCRICAO, :USUARIO, :AGORA)"),
-                             {{QStringLiteral("ID"), id},
-                              {QStringLiteral("DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA")},
-                              {QStringLiteral("USUARIO"), CurrentUserId},
-                              {QStringLiteral("AGORA"), now}});
     }
-    if (m_connection.scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_USUARIOS")).toInt() == 0) {
-        // The group list is ordered by description; its first row is the current one.
-        const QVariant group = m_connection.scalar(
-            QStringLiteral("SELECT FIRST 1 ID_GRUPO FROM SIS_GRUPOS ORDER BY TX_DESCRICAO"));
-        const int id = GetNextId(QStringLiteral("SIS_USUARIOS"));
-        if (id == 0)
-            return;
-        m_connection.execute(
-            QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO, TX_DESCRICAO, "
-                           "TX_SENHA, TX_SENHA2, ID_GRUPO, DT_ATUALIZACAO) VALUES (:ID, 'MASTER', "
-                           "'MASTER', :DESCRICAO, :SENHA, :SENHA, :GRUPO, :AGORA)"),
-            {{QStringLiteral("ID"), id},
-             {QStringLiteral("DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA")},
-             {QStringLiteral("SENHA"), defaultPassword()},
-             {QStringLiteral("GRUPO"), group},
-             {QStringLiteral("AGORA"), now}});
+    Dataset& usuarios = *m_tblUsuarios;
+    if (!usuarios.isActive() && !usuarios.open())
+        return;
+    if (usuarios.isEmpty()) {
+        usuarios.append(); // ID_GRUPO follows the current group
+        usuarios.setValue(QStringLiteral("TX_NOME"), QStringLiteral("MASTER"));
+        usuarios.setValue(QStringLiteral("TX_USUARIO"), QStringLiteral("MASTER"));
+        usuarios.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+        usuarios.setValue(QStringLiteral("TX_SENHA"), defaultPassword());
+        usuarios.setValue(QStringLiteral("TX_SENHA2"), defaultPassword());
+        usuarios.post();
     }
+    m_tblGruposAcessos->open();
 }
 
 void TdtmSistema::seedSystemRows() {

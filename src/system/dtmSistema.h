@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Dataset;
 class Dialogs;
 
 // The system data module: the one database connection, the configuration read from
@@ -83,7 +84,23 @@ public:
     // Normalises a document number to at least five digits ("00000" for non-numeric text).
     static QString formatNumber(const QString& text);
 
+    // The system tables, as live datasets with their handlers. The user and access tables
+    // are opened at start-up and stay open.
+    Dataset& tblEmpresa() { return *m_tblEmpresa; }
+    Dataset& tblVersao() { return *m_tblVersao; }
+    Dataset& tblImpressoras() { return *m_tblImpressoras; }
+    Dataset& tblBackup() { return *m_tblBackup; }
+    Dataset& tblInternet() { return *m_tblInternet; }
+    Dataset& tblIdentificacaoISO() { return *m_tblIdentificacaoISO; }
+    Dataset& tblNumeracao() { return *m_tblNumeracao; }
+    Dataset& tblUsuarios() { return *m_tblUsuarios; }
+    Dataset& tblGrupos() { return *m_tblGrupos; }
+    Dataset& tblAcessos() { return *m_tblAcessos; }
+    Dataset& tblGruposAcessos() { return *m_tblGruposAcessos; }
+    Dataset& tblGruposUsuarios() { return *m_tblGruposUsuarios; }
+
 private:
+    void createDatasets();
     void writeLog(const DbError& error);
     void seedSystemRows();
     bool retrying(const std::function<bool()>& step);
@@ -93,6 +110,9 @@ private:
     Connection m_connection;
     ConnectionParams m_connectionParams;
     std::unique_ptr<Query> m_qryConsulta;
+    std::unique_ptr<Dataset> m_tblEmpresa, m_tblVersao, m_tblImpressoras, m_tblBackup, m_tblInternet,
+        m_tblIdentificacaoISO, m_tblNumeracao, m_tblUsuarios, m_tblGrupos, m_tblAcessos,
+        m_tblGruposAcessos, m_tblGruposUsuarios;
     int m_silence = 0; // > 0 while errors are expected (script runner, counter retries)
     DbError m_silencedError;
 };

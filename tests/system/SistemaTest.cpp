@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/Win1252.h"
+#include "db/Dataset.h"
 #include "db/Query.h"
 #include "forms/ScriptedDialogs.h"
 #include "support/TestDb.h"
@@ -424,6 +425,56 @@ TEST(SistemaScratch, ScratchConnectionAndServerTime) {
     EXPECT_FALSE(QFile::exists(sistema.logFilePath(Clock::today())));
     // The next use connects again.
     EXPECT_TRUE(scratch.IB_Script(QStringLiteral("DROP TABLE CTR_BOL_000000000001")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SistemaTest, SystemDatasetsFollowTheTableRules) {
+    Clock::setFixed(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    sistema->CurrentUserId = 42;
+    Dataset& printers = sistema->tblImpressoras();
+    ASSERT_TRUE(printers.open());
+    ASSERT_TRUE(printers.append());
+    const int key = printers.value(QStringLiteral("ID_IMPRESSORA")).toInt();
+    EXPECT_GT(key, 0);
+    printers.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Laser do escritório"));
+    ASSERT_TRUE(printers.post());
+    Query q(sistema->connection(), QStringLiteral("SELECT ID_USUARIO, DT_ATUALIZACAO FROM SIS_IMPRESSORAS WHERE ID_IMPRESSORA = :ID"));
+    q.bind(QStringLiteral("ID"), key);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 42);
+    EXPECT_EQ(q.value(1).toDateTime(), Clock::now());
+    q.close();
+
+    // The numbering table normalises its number on every post.
+    Dataset& numbers = sistema->tblNumeracao();
+    ASSERT_TRUE(numbers.open());
+    for (const auto& [typed, stored] : {std::pair{"12", "00012"}, {"abc", "00000"}, {"123456", "123456"}}) {
+        ASSERT_TRUE(numbers.append());
+        numbers.setValue(QStringLiteral("TX_TABELA"), QStringLiteral("T_%1").arg(QLatin1String(typed)));
+        numbers.setValue(QStringLiteral("CD_NUMERACAO"), QString::fromLatin1(typed));
+        ASSERT_TRUE(numbers.post());
+        EXPECT_EQ(numbers.value(QStringLiteral("CD_NUMERACAO")).toString(), QString::fromLatin1(stored));
+    }
+
+    // The seeded administrator shows its group; a new user joins the current group.
+    Dataset& users = sistema->tblUsuarios();
+    ASSERT_TRUE(users.locate(QStringLiteral("TX_USUARIO"), QStringLiteral("MASTER")));
+    EXPECT_EQ(users.value(QStringLiteral("TX_GRUPO")).toString(), QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+    ASSERT_TRUE(users.append());
+    EXPECT_EQ(users.value(QStringLiteral("ID_GRUPO")), sistema->tblGrupos().value(QStringLiteral("ID_GRUPO")));
+    users.cancel();
+
+    // Access rights of the current group carry their picture index.
+    ASSERT_TRUE(sistema->connection().execute(QStringLiteral("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO) VALUES (9, 'SRV')")));
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("INSERT INTO SIS_GRUPOS_ACESSOS (ID_GRUPO, ID_ACESSO, TP_ACESSO) VALUES (:G, 9, 'N')"),
+        {{"G", sistema->tblGrupos().value(QStringLiteral("ID_GRUPO"))}}));
+    ASSERT_TRUE(sistema->tblGruposAcessos().refresh());
+    EXPECT_EQ(sistema->tblGruposAcessos().value(QStringLiteral("CD_ACESSO")).toString(), QStringLiteral("SRV"));
+    EXPECT_EQ(sistema->tblGruposAcessos().value(QStringLiteral("NR_IMAGEM")).toInt(), 1);
 }
 
 } // namespace
