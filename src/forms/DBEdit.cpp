@@ -1,0 +1,84 @@
+#include "forms/DBEdit.h"
+
+#include "core/DocumentChecks.h"
+#include "db/Dataset.h"
+#include "forms/FieldLink.h"
+#include "forms/KeyRules.h"
+
+#include <QRegularExpression>
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { load(); })) {
+    keyrules::markDataAware(this, keyrules::Kind::Field);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::updateRecord);
+}
+
+void DBEdit::bind(Dataset* dataset, const QString& field) { m_link->bind(dataset, field); }
+
+void DBEdit::setEditMask(const QString& mask) {
+    setInputMask(mask);
+    load();
+}
+
+void DBEdit::setTag(int tag) { keyrules::setTag(this, tag); }
+
+QString DBEdit::maskCPF() { return documents::cpfInputMask(); }
+QString DBEdit::maskCNPJ() { return documents::cnpjInputMask(); }
+QString DBEdit::maskCEP() { return QStringLiteral("99999-999;_"); }
+QString DBEdit::maskHour() { return QStringLiteral("99:99;_"); }
+QString DBEdit::maskMonthYear() { return QStringLiteral("99/9999;_"); }
+
+bool DBEdit::writesAtOnce() const {
+    Dataset* ds = m_link->dataset();
+    const int i = m_link->fieldIndex();
+    return ds && i >= 0 && ds->fieldDef(i).type == FieldType::String;
+}
+
+QVariant DBEdit::typedValue() const {
+    QString t = text();
+    if (!inputMask().isEmpty()) {
+        // Only the mask's punctuation left: nothing was typed.
+        QString bare = t;
+        bare.remove(QRegularExpression(QStringLiteral("[\\s.\\-/:]")));
+        if (bare.isEmpty())
+            return QVariant();
+        return t;
+    }
+    if (t.isEmpty())
+        return QVariant();
+    return t;
+}
+
+void DBEdit::edited(const QString&) {
+    if (m_link->loading())
+        return;
+    if (writesAtOnce()) {
+        if (!m_link->write(typedValue()))
+            load();
+        return;
+    }
+    if (m_link->startEdit())
+        m_dirty = true;
+    else
+        load();
+}
+
+void DBEdit::updateRecord() {
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    if (!m_link->write(typedValue()))
+        load();
+    else
+        load(); // shows the value as the field formats it
+}
+
+void DBEdit::load() {
+    m_dirty = false;
+    Dataset* ds = m_link->dataset();
+    setEnabled(ds == nullptr || ds->isActive());
+    const QString shown = m_link->displayText();
+    if (shown != text())
+        setText(shown);
+    setReadOnly(ds && m_link->fieldIndex() >= 0 && ds->fieldDef(m_link->fieldIndex()).readOnly);
+}

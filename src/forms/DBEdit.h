@@ -1,0 +1,39 @@
+#pragma once
+#include <QLineEdit>
+
+class Dataset;
+class FieldLink;
+
+// An edit box bound to a field. Text fields take what is typed at once; numbers and dates
+// are written when the box is left (a half-typed "1.2" is not a value yet). An edit mask
+// types its own punctuation and is stored with it ("123.456.789-09"); a mask with nothing
+// typed stores NULL.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+
+    void bind(Dataset* dataset, const QString& field);
+    FieldLink& link() const { return *m_link; }
+    // A QLineEdit input mask; the masks below are the program's usual ones.
+    void setEditMask(const QString& mask);
+    void setTag(int tag);
+
+    static QString maskCPF();     // "###.###.###-##"
+    static QString maskCNPJ();    // "##.###.###/####-##", letters allowed in the first twelve
+    static QString maskCEP();     // "#####-###"
+    static QString maskHour();    // "##:##"
+    static QString maskMonthYear(); // "##/####"
+
+    // Writes what is in the box now (the window's "Confirmar" relies on leaving the box).
+    void updateRecord();
+
+private:
+    void load();
+    void edited(const QString& text);
+    QVariant typedValue() const;
+    bool writesAtOnce() const;
+
+    FieldLink* m_link;
+    bool m_dirty = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include <QComboBox>
+#include <QPointer>
+
+class Dataset;
+class FieldLink;
+
+// A drop-down list over the rows of another dataset (the list source) that stores the
+// chosen row's key in the bound field: "Função Técnico" lists HMN_FUNCOES by TX_DESCRICAO and
+// stores ID_FUNCAO. The list follows the list source when it is re-read.
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget* parent = nullptr);
+    void setListSource(Dataset* list, const QString& keyField, const QString& listField);
+    void bind(Dataset* dataset, const QString& field);
+    FieldLink& link() const { return *m_link; }
+    void setTag(int tag);
+    // Chooses the item showing `text`, as the user would.
+    bool choose(const QString& text);
+
+private:
+    void fill();
+    void load();
+    void chosen(int index);
+
+    FieldLink* m_link;
+    QPointer<Dataset> m_list;
+    QString m_keyField;
+    QString m_listField;
+    QMetaObject::Connection m_listReset;
+};

@@ -1,0 +1,75 @@
+#include "forms/FieldLink.h"
+
+#include "db/Dataset.h"
+
+FieldLink::FieldLink(QObject* parent, std::function<void()> reload)
+    : QObject(parent), m_reload(std::move(reload)) {}
+
+void FieldLink::bind(Dataset* dataset, const QString& field) {
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_dataset = dataset;
+    m_field = field;
+    if (dataset) {
+        auto again = [this] { reload(); };
+        m_connections << connect(dataset, &Dataset::reset, this, again)
+                      << connect(dataset, &Dataset::currentChanged, this, again)
+                      << connect(dataset, &Dataset::stateChanged, this, again)
+                      << connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+                             if (m_dataset && row == m_dataset->recNo())
+                                 reload();
+                         })
+                      << connect(dataset, &Dataset::fieldChanged, this, [this](int f) {
+                             if (f == fieldIndex())
+                                 reload();
+                         });
+    }
+    reload();
+}
+
+int FieldLink::fieldIndex() const { return m_dataset ? m_dataset->fieldIndex(m_field) : -1; }
+
+bool FieldLink::hasRow() const { return m_dataset && m_dataset->isActive() && m_dataset->recNo() >= 0; }
+
+QVariant FieldLink::value() const {
+    const int i = fieldIndex();
+    return hasRow() && i >= 0 ? m_dataset->value(i) : QVariant();
+}
+
+QString FieldLink::displayText() const {
+    const int i = fieldIndex();
+    return hasRow() && i >= 0 ? m_dataset->displayText(i) : QString();
+}
+
+bool FieldLink::startEdit() {
+    if (!m_dataset || !m_dataset->isActive())
+        return false;
+    if (m_dataset->isEditing())
+        return true;
+    // Entering the edit must not refill this control with the old value it is replacing.
+    const bool wasWriting = m_writing;
+    m_writing = true;
+    const bool ok = m_dataset->isEmpty() ? m_dataset->insert() : m_dataset->edit();
+    m_writing = wasWriting;
+    return ok;
+}
+
+bool FieldLink::write(const QVariant& value) {
+    const int i = fieldIndex();
+    if (i < 0)
+        return false;
+    m_writing = true;
+    const bool ok = startEdit() && m_dataset->setValue(i, value);
+    m_writing = false;
+    return ok;
+}
+
+void FieldLink::reload() {
+    // The control that is writing keeps what the user typed (and where the caret is).
+    if (m_writing || !m_reload)
+        return;
+    m_loading = true;
+    m_reload();
+    m_loading = false;
+}
