@@ -74,8 +74,11 @@ void DBEdit::updateRecord() {
 }
 
 void DBEdit::load() {
-    m_dirty = false;
     Dataset* ds = m_link->dataset();
+    // Another field of the row changed: what is typed here and not yet written stays.
+    if (m_dirty && ds && ds->isEditing())
+        return;
+    m_dirty = false;
     setEnabled(ds == nullptr || ds->isActive());
     const QString shown = m_link->displayText();
     if (shown != text())

@@ -47,6 +47,10 @@ void DBGrid::setDataset(Dataset* dataset) {
     m_model = new DatasetModel(dataset, this);
     m_model->setEditable(m_editable);
     setModel(m_model);
+    // The view submits its model whenever its current row changes, also when the dataset
+    // itself moved (a row just inserted by the navigator would be cancelled at once). The
+    // dataset posts a pending edit itself when the grid moves it to another row.
+    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), m_model, SLOT(submit()));
     m_model->attachSelectionModel(selectionModel());
 }
 
@@ -56,7 +60,9 @@ void DBGrid::setEditable(bool on) {
     m_editable = on;
     if (m_model)
         m_model->setEditable(on);
-    setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     setWordWrap(true);
 }

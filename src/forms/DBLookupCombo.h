@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QPointer>
 
-class Dataset;
+#include "db/Dataset.h"
 class FieldLink;
 
 // A drop-down list over the rows of another dataset (the list source) that stores the

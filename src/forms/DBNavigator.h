@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class Dataset;
+#include "db/Dataset.h"
 class QPushButton;
 
 // The record navigator: text buttons that move through and edit a dataset. A window's

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class Dataset;
+#include "db/Dataset.h"
 
 // Ties one data-aware control to one field of a dataset: the control is reloaded whenever
 // the current row, its values or the dataset's state change, and what the user types is

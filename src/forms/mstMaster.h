@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPointer>
 
-class Dataset;
+#include "db/Dataset.h"
 class Dialogs;
 class QVBoxLayout;
 class StatusPanels;
