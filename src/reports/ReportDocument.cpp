@@ -1,0 +1,112 @@
+#include "reports/ReportDocument.h"
+
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic, bool underline) {
+    const int pixels = std::max(1, int(std::lround(pointSize * kFontScale)));
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const QFont& f = m_fonts[i];
+        if (f.family() == family && f.pixelSize() == pixels && f.bold() == bold && f.italic() == italic &&
+            f.underline() == underline)
+            return i;
+    }
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    // Unhinted outlines: the same advances on the screen, the printer and the PDF.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    m_fonts << f;
+    return int(m_fonts.size() - 1);
+}
+
+void ReportDocument::paintPage(QPainter& p, int page) const {
+    if (page < 0 || page >= pages.size())
+        return;
+    const double k = kFontScale;
+    p.save();
+    p.scale(1.0 / k, 1.0 / k);
+    auto scaled = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+    int currentFont = -1;
+    for (const ReportItem& it : pages[page].items) {
+        switch (it.kind) {
+        case ReportItem::Kind::Text:
+            if (it.font != currentFont) {
+                p.setFont(m_fonts[it.font]);
+                currentFont = it.font;
+            }
+            p.setPen(it.color);
+            p.drawText(scaled(it.rect), it.flags | Qt::TextSingleLine | Qt::TextDontClip, it.text);
+            break;
+        case ReportItem::Kind::Line:
+            p.setPen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k), QPointF(it.rect.right() * k, it.rect.bottom() * k));
+            break;
+        case ReportItem::Kind::Rect:
+            p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * k) : QPen(Qt::NoPen));
+            p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+            p.drawRect(scaled(it.rect));
+            p.setBrush(Qt::NoBrush);
+            break;
+        case ReportItem::Kind::Image:
+            p.drawImage(scaled(it.rect), it.image);
+            break;
+        case ReportItem::Kind::Bars:
+            if (it.bars) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(it.color);
+                for (const QRectF& b : *it.bars)
+                    p.drawRect(scaled(b.translated(it.rect.topLeft())));
+                p.setBrush(Qt::NoBrush);
+            }
+            break;
+        }
+    }
+    p.restore();
+}
+
+bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int from, int to,
+                             const Progress& progress) const {
+    if (from <= 0)
+        from = 1;
+    if (to <= 0 || to > pageCount())
+        to = pageCount();
+    const double scale = device.logicalDpiX() / 72.0;
+    const double scaleY = device.logicalDpiY() / 72.0;
+    for (int i = from; i <= to; ++i) {
+        if (progress && !progress(i, pageCount()))
+            return false;
+        if (i > from)
+            device.newPage();
+        painter.save();
+        painter.scale(scale, scaleY);
+        paintPage(painter, i - 1);
+        painter.restore();
+    }
+    return true;
+}
+
+bool ReportDocument::writePdf(const QString& fileName, const QString& title, const Progress& progress) const {
+    QFile::remove(fileName);
+    QPdfWriter pdf(fileName);
+    pdf.setResolution(1200);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Kestrel"));
+    pdf.setPageSize(QPageSize(pageSize, QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    const bool done = paintTo(painter, pdf, 0, 0, progress);
+    painter.end();
+    if (!done) {
+        QFile::remove(fileName);
+        return false;
+    }
+    return QFile::exists(fileName);
+}
