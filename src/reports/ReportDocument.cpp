@@ -25,6 +25,13 @@ int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold
     return int(m_fonts.size() - 1);
 }
 
+QPageLayout ReportDocument::pageLayout() const {
+    const bool wide = pageSize.width() > pageSize.height();
+    const QSizeF portrait = wide ? pageSize.transposed() : pageSize;
+    return QPageLayout(QPageSize(portrait, QPageSize::Point), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 void ReportDocument::paintPage(QPainter& p, int page) const {
     if (page < 0 || page >= pages.size())
         return;
@@ -97,8 +104,7 @@ bool ReportDocument::writePdf(const QString& fileName, const QString& title, con
     pdf.setResolution(1200);
     pdf.setTitle(title);
     pdf.setCreator(QStringLiteral("Kestrel"));
-    pdf.setPageSize(QPageSize(pageSize, QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setPageLayout(pageLayout());
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -45,6 +46,8 @@ public:
     bool complete = false; // false when generation was cancelled
 
     int pageCount() const { return int(pages.size()); }
+    // The paper as printers and PDF writers take it: a wide page is a standard size turned.
+    QPageLayout pageLayout() const;
     // The index of a font, added when new (size in points).
     int fontIndex(const QString& family, double pointSize, bool bold, bool italic, bool underline);
     const QFont& font(int index) const { return m_fonts[index]; }

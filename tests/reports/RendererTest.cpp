@@ -199,8 +199,9 @@ TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
     const double footerTop = doc.pageSize.height() - (10 + 8) * 72 / 25.4;
     for (int p = 0; p < doc.pageCount(); ++p) {
         for (const ReportItem& it : doc.pages[p].items) {
-            if (it.kind == ReportItem::Kind::Text && it.text.startsWith(QLatin1String("linha")))
+            if (it.kind == ReportItem::Kind::Text && it.text.startsWith(QLatin1String("linha"))) {
                 EXPECT_LE(it.rect.bottom(), footerTop + 0.01) << it.text.toStdString();
+            }
         }
     }
 }
