@@ -1,0 +1,316 @@
+#include "ReportsFixture.h"
+#include "SmtpTestServer.h"
+
+#include "reports/PreviewReport.h"
+#include "reports/SendMail.h"
+#include "reports/frmVisualizarRelatorio.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+ReportElement item(ReportElement::Type type, const QString& s, double x, double y, double w = 80, double h = 5) {
+    ReportElement e;
+    e.type = type;
+    e.rect = QRectF(x, y, w, h);
+    if (type == ReportElement::Type::Field)
+        e.field = s;
+    else
+        e.text = s;
+    return e;
+}
+
+// "Relação de Teste": the company name and program version in the header, one line per row.
+ReportTemplate listLayout(const QString& title) {
+    ReportTemplate t;
+    t.pageHeader.enabled = true;
+    t.pageHeader.height = 12;
+    t.pageHeader.elements << item(ReportElement::Type::Label, title, 0, 0)
+                          << item(ReportElement::Type::Field, QStringLiteral("Empresa.TX_NOME"), 0, 6)
+                          << item(ReportElement::Type::Field, QStringLiteral("Sistema.CD_VERSAO"), 100, 6, 30);
+    t.pageFooter.enabled = true;
+    t.pageFooter.height = 6;
+    t.pageFooter.elements << item(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), 0, 0);
+    t.body.pipeline = QStringLiteral("Linhas");
+    t.body.detail.enabled = true;
+    t.body.detail.height = 6;
+    t.body.detail.elements << item(ReportElement::Type::Field, QStringLiteral("TX_NOME"), 0, 0);
+    return t;
+}
+
+void pressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+class ViewerTest : public ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        ASSERT_TRUE(sistema->connection().execute(
+            QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = 'Oficina Mecânica Ação Ltda'")));
+        fill(200);
+        report.templateName = QStringLiteral("Relação de Teste");
+        report.builtIn = listLayout(QStringLiteral("Relação de Teste"));
+        report.pipelines.add(&rows);
+        QFile::remove(TfrmVisualizarRelatorio::mailPdfPath());
+    }
+    void TearDown() override {
+        setAttachmentProbe({});
+        ReportsTest::TearDown();
+    }
+    void fill(int n) {
+        rows.clear();
+        for (int i = 1; i <= n; ++i)
+            rows.addRow({QStringLiteral("Cliente %1").arg(i)});
+    }
+    std::unique_ptr<TfrmVisualizarRelatorio> open() {
+        auto v = std::make_unique<TfrmVisualizarRelatorio>(context, report);
+        v->show();
+        bool done = false;
+        QObject::connect(v.get(), &TfrmVisualizarRelatorio::generated, [&done] { done = true; });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return v;
+    }
+    int storedRows() {
+        return sistema->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_RELATORIOS")).toInt();
+    }
+    MemoryPipeline rows{QStringLiteral("Linhas"), {QStringLiteral("TX_NOME")}};
+    Report report;
+};
+
+TEST_F(ViewerTest, OpensOnPageOneAtPageWidthAndStoresTheTemplateOnFirstUse) {
+    auto v = open();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Relação de Teste"));
+    EXPECT_EQ(storedRows(), 1);
+    ASSERT_GT(v->pageCount(), 3);
+    EXPECT_EQ(v->currentPage(), 1);
+    EXPECT_EQ(v->edtPagina->text(), QStringLiteral("1"));
+    EXPECT_TRUE(v->btnLarguraPagina->isChecked());
+    EXPECT_FALSE(v->btnPaginaInteira->isChecked());
+    EXPECT_EQ(v->zoomMode(), TfrmVisualizarRelatorio::Zoom::PageWidth);
+    EXPECT_EQ(v->edtZoom->text(), QStringLiteral("%1 %").arg(v->zoomPercent()));
+    EXPECT_FALSE(v->btnCancelar->isEnabled());
+    EXPECT_EQ(v->btnCancelar->toolTip(), QStringLiteral("Cancelar o Relatório"));
+    EXPECT_EQ(v->btnEditar->toolTip(), QStringLiteral("Editar o Relatório"));
+    EXPECT_FALSE(v->pnlEmail->isVisible());
+    EXPECT_EQ(v->statusText(), QStringLiteral("Página 1 de %1").arg(v->pageCount()));
+    QStringList texts;
+    for (const ReportItem& it : v->document().pages[0].items)
+        texts << it.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Oficina Mecânica Ação Ltda")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1.0.0")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Página 1 de %1").arg(v->pageCount())));
+    v->close();
+    EXPECT_FALSE(v->isVisible());
+
+    // A layout changed in the database is what the next preview uses; no second row is added.
+    ReportTemplate changed = listLayout(QStringLiteral("Relação Alterada"));
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
+        {{"T", QString::fromLatin1(changed.toBytes())}, {"N", report.templateName}}));
+    auto again = open();
+    EXPECT_EQ(storedRows(), 1);
+    EXPECT_EQ(again->document().pages[0].items[0].text, QStringLiteral("Relação Alterada"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ViewerTest, ZoomAndPageBoxesWithTheirEnterRules) {
+    auto v = open();
+    const int n = v->pageCount();
+    v->edtZoom->setText(QStringLiteral("250 %"));
+    pressEnter(v->edtZoom);
+    EXPECT_EQ(v->zoomPercent(), 250);
+    EXPECT_EQ(v->edtZoom->text(), QStringLiteral("250 %"));
+    EXPECT_FALSE(v->btnLarguraPagina->isChecked() || v->btnPaginaInteira->isChecked() || v->btn100->isChecked());
+    v->edtZoom->clear();
+    pressEnter(v->edtZoom);
+    EXPECT_EQ(v->zoomPercent(), 100);
+
+    v->btnPaginaInteira->trigger();
+    EXPECT_TRUE(v->btnPaginaInteira->isChecked());
+    EXPECT_FALSE(v->btnLarguraPagina->isChecked());
+    const int whole = v->zoomPercent();
+    v->btnLarguraPagina->trigger();
+    EXPECT_GT(v->zoomPercent(), whole); // a portrait page: its width is the tighter fit
+    EXPECT_EQ(v->edtZoom->text(), QStringLiteral("%1 %").arg(v->zoomPercent()));
+    v->btn100->trigger();
+    EXPECT_EQ(v->zoomPercent(), 100);
+
+    v->edtPagina->setText(QStringLiteral("3"));
+    pressEnter(v->edtPagina);
+    EXPECT_EQ(v->currentPage(), 3);
+    v->btnProxima->trigger();
+    EXPECT_EQ(v->currentPage(), 4);
+    EXPECT_EQ(v->edtPagina->text(), QStringLiteral("4"));
+    v->btnAnterior->trigger();
+    EXPECT_EQ(v->currentPage(), 3);
+    v->btnUltima->trigger();
+    EXPECT_EQ(v->currentPage(), n);
+    v->btnProxima->trigger();
+    EXPECT_EQ(v->currentPage(), n);
+    v->edtPagina->setText(QStringLiteral("99999"));
+    pressEnter(v->edtPagina);
+    EXPECT_EQ(v->currentPage(), n);
+    v->btnPrimeira->trigger();
+    EXPECT_EQ(v->currentPage(), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    v->btnUltima->trigger();
+    v->edtPagina->clear();
+    pressEnter(v->edtPagina);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("'' não é um valor inteiro válido.")});
+    EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(v->currentPage(), n);
+    EXPECT_EQ(v->edtPagina->text(), QString::number(n));
+}
+
+TEST_F(ViewerTest, BusyWhileGeneratingClosingRefusedCancelStops) {
+    fill(30000);
+    auto v = std::make_unique<TfrmVisualizarRelatorio>(context, report);
+    bool sawBusy = false, closedWhileBusy = true, done = false;
+    int progressCalls = 0;
+    QObject::connect(v.get(), &TfrmVisualizarRelatorio::progressed, [&](int pages) {
+        if (++progressCalls != 2 || pages < 1)
+            return;
+        sawBusy = v->isBusy() && v->btnCancelar->isEnabled() && !v->edtZoom->isEnabled() && !v->edtPagina->isEnabled();
+        v->close();
+        closedWhileBusy = !v->isVisible();
+        v->btnCancelar->click();
+    });
+    QObject::connect(v.get(), &TfrmVisualizarRelatorio::generated, [&done] { done = true; });
+    v->show();
+    ASSERT_TRUE(waitUntil([&] { return done; }, 120000));
+    EXPECT_TRUE(sawBusy);
+    EXPECT_FALSE(closedWhileBusy);
+    EXPECT_FALSE(v->document().complete);
+    EXPECT_LT(v->pageCount(), 30000 / 40);
+    EXPECT_FALSE(v->isBusy());
+    EXPECT_FALSE(v->btnCancelar->isEnabled());
+    EXPECT_TRUE(v->edtZoom->isEnabled());
+    v->close();
+    EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(ViewerTest, PrintGoesThroughThePrinterChosen) {
+    auto v = open();
+    const QString out = path(QStringLiteral("impresso.pdf"));
+    int offered = 0;
+    v->setPrinterChooser([&](QPrinter& printer, int pages) {
+        offered = pages;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    v->btnImprimir->trigger();
+    EXPECT_EQ(offered, v->pageCount());
+    const PdfText pdf = readPdf(out);
+    EXPECT_EQ(pdf.pages, 2);
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Página 2 de %1").arg(v->pageCount())));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Página 3 de %1").arg(v->pageCount())));
+    EXPECT_FALSE(v->isBusy());
+}
+
+TEST_F(ViewerTest, EmailPanelRefusesAnEmptyAddressWithoutWritingThePdf) {
+    sistema->EmailRecipientName = QStringLiteral("Maria Cliente");
+    sistema->EmailRecipientAddress = QString();
+    auto v = open();
+    v->btnEmail->trigger();
+    EXPECT_TRUE(v->pnlEmail->isVisible());
+    EXPECT_EQ(v->edtNome->text(), QStringLiteral("Maria Cliente"));
+    EXPECT_EQ(v->edtAssunto->text(), QStringLiteral("Relação de Teste"));
+    v->btnEnviar->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Informe o e-mail do destinatário.")});
+    EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Error);
+    EXPECT_FALSE(QFile::exists(TfrmVisualizarRelatorio::mailPdfPath()));
+    EXPECT_TRUE(dialogs.mails.isEmpty());
+    v->btnEmail->trigger();
+    EXPECT_FALSE(v->pnlEmail->isVisible());
+}
+
+TEST_F(ViewerTest, EnviarMailsThePdfThroughTheCompanyAccount) {
+    SmtpTestServer server;
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_CONTA = 'oficina@example.com', TX_EMAIL_SMTP = '127.0.0.1', "
+                       "TX_EMAIL_SMTP_PORTA = :P"),
+        {{"P", server.port()}}));
+    sistema->EmailRecipientAddress = QStringLiteral("cliente@example.com");
+    auto v = open();
+    v->btnEmail->trigger();
+    v->memMensagem->setPlainText(QStringLiteral("Segue o relatório."));
+    v->btnEnviar->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Email enviado pelo OUTLOOK")});
+    const auto got = server.messages();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, "<cliente@example.com>");
+    const QByteArray pdf = attachmentOf(got[0].data, "relatorio.pdf");
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    QFile received(path(QStringLiteral("recebido.pdf")));
+    ASSERT_TRUE(received.open(QIODevice::WriteOnly));
+    received.write(pdf);
+    received.close();
+    const PdfText text = readPdf(received.fileName());
+    EXPECT_EQ(text.pages, v->pageCount());
+    EXPECT_TRUE(text.text.contains(QStringLiteral("Cliente 200")));
+    EXPECT_TRUE(text.text.contains(QStringLiteral("Oficina Mecânica Ação Ltda")));
+}
+
+TEST_F(ViewerTest, EnviarHandsThePdfToTheDesktopClient) {
+    setAttachmentProbe([] { return true; });
+    sistema->EmailRecipientAddress = QStringLiteral("cliente@example.com");
+    auto v = open();
+    v->btnEmail->trigger();
+    v->btnEnviar->click();
+    ASSERT_EQ(dialogs.mails.size(), 1);
+    EXPECT_EQ(dialogs.mails[0].attachments, QStringList{TfrmVisualizarRelatorio::mailPdfPath()});
+    EXPECT_EQ(dialogs.mails[0].subject, QStringLiteral("Relação de Teste"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Email enviado pelo OUTLOOK"));
+    EXPECT_EQ(readPdf(TfrmVisualizarRelatorio::mailPdfPath()).pages, v->pageCount());
+
+    dialogs.mailResult = Dialogs::MailResult::Cancelled;
+    v->btnEnviar->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Problema no envio do Email"));
+}
+
+TEST_F(ViewerTest, EditarWithoutTheDesignerSaysSo) {
+    auto v = open();
+    v->btnEditar->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Editar Relatório"));
+}
+
+TEST_F(ViewerTest, PreviewReportShowsTheViewerModallyAndFreesIt) {
+    QPointer<TfrmVisualizarRelatorio> seen;
+    int pages = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* v = qobject_cast<TfrmVisualizarRelatorio*>(QApplication::activeModalWidget());
+        if (!v || v->isBusy() || v->pageCount() == 0)
+            return;
+        seen = v;
+        pages = v->pageCount();
+        EXPECT_TRUE(v->isModal());
+        EXPECT_TRUE(v->windowState() & Qt::WindowMaximized);
+        v->close();
+    });
+    poll.start();
+    PreviewReport(context, report);
+    poll.stop();
+    EXPECT_GT(pages, 0);
+    EXPECT_TRUE(seen.isNull());
+    EXPECT_EQ(storedRows(), 1);
+}
+
+} // namespace
