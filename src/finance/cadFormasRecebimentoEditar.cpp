@@ -125,8 +125,9 @@ TcadFormasRecebimentoEditar::TcadFormasRecebimentoEditar(Context& context, QWidg
 
 void TcadFormasRecebimentoEditar::FormActivate() {
     TmstMaster::FormActivate();
+    // An activation still queued when the window was already closed changes nothing.
     Dataset& m = m_quennet.tblFormasRecebimento;
-    if (m.isActive() && m.recNo() >= 0 && !m.isEditing())
+    if (isVisible() && m.isActive() && m.recNo() >= 0 && !m.isEditing())
         m.edit();
 }
 
