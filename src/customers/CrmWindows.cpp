@@ -1,0 +1,18 @@
+#include "customers/CrmWindows.h"
+
+#include "customers/cadAtividades.h"
+#include "customers/cadPerfisClientes.h"
+#include "customers/cadSegmentos.h"
+#include "forms/WindowRegistry.h"
+
+void CrmWindows::registerAll(WindowRegistry& windows) {
+    windows.add(QStringLiteral("TcadPerfisClientes"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadPerfisClientes(c, parent);
+    });
+    windows.add(QStringLiteral("TcadSegmentos"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadSegmentos(c, parent);
+    });
+    windows.add(QStringLiteral("TcadAtividades"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadAtividades(c, parent);
+    });
+}
