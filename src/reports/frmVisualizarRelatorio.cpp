@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -137,6 +138,25 @@ void TfrmVisualizarRelatorio::buildUi() {
     btnCancelar->setEnabled(false);
     btnCancelar->setCursor(Qt::ArrowCursor);
     m_toolbar->addWidget(btnCancelar);
+    // Icons where the desktop has them, so the toolbar fits; the captions stay as hints.
+    const struct {
+        QAction* action;
+        QIcon icon;
+    } icons[] = {
+        {btnImprimir, QIcon::fromTheme(QStringLiteral("document-print"))},
+        {btnPrimeira, style()->standardIcon(QStyle::SP_MediaSkipBackward)},
+        {btnAnterior, style()->standardIcon(QStyle::SP_ArrowLeft)},
+        {btnProxima, style()->standardIcon(QStyle::SP_ArrowRight)},
+        {btnUltima, style()->standardIcon(QStyle::SP_MediaSkipForward)},
+        {btnEmail, QIcon::fromTheme(QStringLiteral("mail-send"))},
+    };
+    for (const auto& i : icons) {
+        if (i.icon.isNull())
+            continue;
+        i.action->setIcon(i.icon);
+        if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(i.action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     root->addWidget(m_toolbar);
 
     pnlEmail = new QWidget(this);
@@ -441,8 +461,11 @@ void TfrmVisualizarRelatorio::btnEditarClick() {
         return;
     }
     // The designer saves into the template's row; the report is generated again from it.
+    // The argument: the template's name, the Report (built-in layout) and the pipelines the
+    // viewer uses (Empresa and Sistema included), for the designer's field lists.
     QVariantMap argument{{QStringLiteral("name"), m_report.templateName},
-                         {QStringLiteral("report"), QVariant::fromValue(static_cast<void*>(&m_report))}};
+                         {QStringLiteral("report"), QVariant::fromValue(static_cast<void*>(&m_report))},
+                         {QStringLiteral("pipelines"), QVariant::fromValue(static_cast<void*>(m_pipelines.get()))}};
     m_context.windows->open(designer, m_context, this, argument);
     QString error;
     if (auto stored = m_store->find(m_report.templateName, &error))
