@@ -1,14 +1,29 @@
 #include "db/Connection.h"
 #include "db/Schema.h"
+#include "finance/dtmQuennet.h"
+#include "forms/QtDialogs.h"
+#include "forms/WindowRegistry.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmKestrel.h"
+#include "shell/frmSplash.h"
+#include "system/Context.h"
+#include "system/DemoDatabase.h"
+#include "system/IniFile.h"
+#include "system/cadConfiguracao.h"
+#include "system/dtmSistema.h"
+#include "system/dtmTemp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
+#include <QLocale>
+#include <QPointer>
 #include <QTextStream>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
+
+const QString kDescription = QStringLiteral("Gestão de Serviços");
 
 int fail(const QString& message) {
     QTextStream(stderr) << message << Qt::endl;
@@ -16,7 +31,7 @@ int fail(const QString& message) {
 }
 
 // kestrel --create-database PATH / --create-demo PATH: build a new database (and the scratch
-// database beside it) without opening any window.
+// database beside it) without opening any window; the demo fills it after the schema.
 int createDatabase(const QString& path, bool demo, int customers, int contracts) {
     Connection c;
     QString lastError;
@@ -26,9 +41,15 @@ int createDatabase(const QString& path, bool demo, int customers, int contracts)
     params.password = qEnvironmentVariable("ISC_PASSWORD");
     if (!Schema::createDatabase(c, params))
         return fail(QStringLiteral("Não foi possível criar o banco de dados %1:\n%2").arg(path, lastError));
-    Q_UNUSED(demo);
-    Q_UNUSED(customers);
-    Q_UNUSED(contracts);
+    if (demo) {
+        DemoOptions options;
+        options.customers = customers;
+        options.contracts = contracts;
+        QString error;
+        if (!DemoDatabase::fill(c, options, &error))
+            return fail(QStringLiteral("Não foi possível preencher o banco de demonstração %1:\n%2")
+                            .arg(path, error.isEmpty() ? lastError : error));
+    }
     Connection temp;
     temp.setErrorHandler([&](const DbError& e) { lastError = e.text(); });
     ConnectionParams tempParams = params;
@@ -40,12 +61,22 @@ int createDatabase(const QString& path, bool demo, int customers, int contracts)
     return 0;
 }
 
+// The windows of every area, by name. A menu item whose window is not registered opens a
+// placeholder; adding a window is one line here.
+void registerWindows(WindowRegistry& windows) {
+    windows.add(QStringLiteral("TcadConfiguracao"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadConfiguracao(c, parent);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Talvoren"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -67,8 +98,66 @@ int main(int argc, char* argv[]) {
         return createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
                               parser.value(contracts).toInt());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kestrel"));
-    window.showMaximized();
-    return app.exec();
+    QtDialogs qtDialogs;
+    Dialogs& dialogs = qtDialogs;
+
+    // One copy per user unless the user asks for another.
+    SingleInstance instance;
+    if (instance.otherRunning()) {
+        if (!dialogs.confirm(QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?"))) {
+            instance.raiseOther();
+            return 0;
+        }
+    } else {
+        instance.listen();
+    }
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    // The data modules and the windows that live for the whole run, in the start-up order.
+    TdtmSistema sistema(dialogs, programFolder, arguments, QStringLiteral(KESTREL_VERSION));
+    if (!sistema.DataModuleCreate())
+        return 1;
+    WindowRegistry windows;
+    registerWindows(windows);
+    Context context;
+    context.dialogs = &dialogs;
+    context.sistema = &sistema;
+    context.windows = &windows;
+
+    TfrmKestrel frmKestrel(context);
+    frmKestrel.setVersionInfo(kDescription, QStringLiteral(KESTREL_VERSION));
+    IniFile ini;
+    if (ini.load(sistema.ProgramFolder + QStringLiteral("sistema.ini")) && ini.contains(QStringLiteral("Sistema"), QStringLiteral("Backup")))
+        frmKestrel.setBackupCommand(ini.value(QStringLiteral("Sistema"), QStringLiteral("Backup")));
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &frmKestrel, &TfrmKestrel::bringToFront);
+
+    auto splash = std::make_unique<TfrmSplash>(kDescription, QStringLiteral(KESTREL_VERSION));
+    // Windows created hidden and kept for the whole run, when this version has them.
+    QPointer<QWidget> relBoletos = windows.create(QStringLiteral("TrelBoletos"), context, &frmKestrel);
+    TdtmTemp temp(sistema);
+    temp.DataModuleCreate(); // the scratch database is optional: failures are silent
+    context.temp = &temp;
+    QPointer<QWidget> exportarClientes = windows.create(QStringLiteral("TfrmExportarClientes"), context, &frmKestrel);
+
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    // The remaining data modules, in their order (postal codes, CRM, financial, human
+    // resources, stock, services, production, labour outsourcing): those this version has.
+    TdtmQuennet quennet(sistema);
+    if (!quennet.DataModuleCreate() || dialogs.programEnded())
+        return 1;
+    context.quennet = &quennet;
+
+    splash.reset();
+
+    frmKestrel.showMaximized();
+    const int result = app.exec();
+    delete relBoletos.data();
+    delete exportarClientes.data();
+    return result;
 }

@@ -152,7 +152,8 @@ bool TmstCadastro::navPrincipalBeforeAction(DBNavigator::Button button) {
 }
 
 void TmstCadastro::dtsDBDataChange() {
-    if (!m_record || !sistema())
+    // The writer is looked up while the user table is open (it is, once the program started).
+    if (!m_record || !sistema() || !sistema()->tblUsuarios().isActive())
         return;
     stbStatus->setPanelText(1, WriterText::of(*sistema(), *m_record, 12));
 }

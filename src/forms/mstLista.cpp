@@ -85,7 +85,7 @@ bool TmstLista::navPrincipalBeforeAction(DBNavigator::Button button) {
 void TmstLista::dtsDBDataChange() {
     if (!m_list || !m_list->isActive())
         return;
-    if (sistema() && m_list->recNo() >= 0)
+    if (sistema() && sistema()->tblUsuarios().isActive() && m_list->recNo() >= 0)
         stbStatus->setPanelText(2, WriterText::of(*sistema(), *m_list));
     stbStatus->setPanelText(
         0, QStringLiteral("Registros: ") + DisplayFormat::apply(m_list->recordCount(), FieldType::Integer,
