@@ -782,6 +782,13 @@ struct ReportRenderer::Impl {
             while (has && !matches(s, p, master))
                 has = p->next();
         }
+        if (!has && !s.printWhenEmpty && !s.pipeline.isEmpty()) {
+            if (p)
+                p->end();
+            stack.removeLast();
+            context = master;
+            return;
+        }
         placeBand(s.title);
         placeBand(s.columnHeader);
         a.inDetail = true;

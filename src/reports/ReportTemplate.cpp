@@ -295,6 +295,8 @@ QJsonObject sectionJson(const ReportSection& s) {
         }
         o.insert(QStringLiteral("groups"), groups);
     }
+    if (!s.printWhenEmpty)
+        o.insert(QStringLiteral("printWhenEmpty"), false);
     if (s.columns.count > 1) {
         o.insert(QStringLiteral("columns"),
                  QJsonObject{{QStringLiteral("count"), s.columns.count},
@@ -331,6 +333,7 @@ std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error) {
         g.reprintHeader = go.value(QStringLiteral("reprintHeader")).toBool();
         s.groups << g;
     }
+    s.printWhenEmpty = o.value(QStringLiteral("printWhenEmpty")).toBool(true);
     if (o.contains(QStringLiteral("columns"))) {
         const QJsonObject c = o.value(QStringLiteral("columns")).toObject();
         s.columns.count = std::max(1, c.value(QStringLiteral("count")).toInt(1));

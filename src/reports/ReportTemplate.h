@@ -124,6 +124,7 @@ struct ReportSection {
     ReportBand title, columnHeader, detail, summary;
     QList<ReportGroup> groups;
     ReportColumns columns; // labels: the detail band side by side
+    bool printWhenEmpty = true; // false: a section without rows prints nothing at all
 
     bool operator==(const ReportSection&) const = default;
 };

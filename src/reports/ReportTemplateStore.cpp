@@ -44,7 +44,12 @@ std::optional<ReportTemplate> ReportTemplateStore::find(const QString& name, QSt
 ReportTemplateStore::Loaded ReportTemplateStore::load(const QString& name, const ReportTemplate& builtIn) {
     Loaded result;
     result.layout = builtIn;
-    if (locate(name)) {
+    const bool found = locate(name);
+    if (!m_tblRelatorios->isActive()) { // the database refused; the user has been told
+        result.source = Source::BuiltInUnsaved;
+        return result;
+    }
+    if (found) {
         QString error;
         const QString text = m_tblRelatorios->value(kLayout).toString();
         if (auto stored = ReportTemplate::fromBytes(text.toLatin1(), &error)) {

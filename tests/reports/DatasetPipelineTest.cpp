@@ -95,6 +95,11 @@ TEST_F(DatasetPipelineTest, AllRowsWithAFollowingDetailAndThePositionGivenBack) 
     one.add(&current);
     one.add(&pUsuarios);
     EXPECT_EQ(texts(ReportRenderer(t, one).render()), (QStringList{"Oficina", "Carla", "1"}));
+
+    // A sub-report that prints nothing without rows.
+    t.body.detail.subreports[0].printWhenEmpty = false;
+    EXPECT_EQ(texts(ReportRenderer(t, pipelines).render()),
+              (QStringList{"Financeiro", "Ana", "Bruno", "2", "Oficina", "Carla", "1", "Vendas"}));
 }
 
 // The company row (with its logo from the blob column) and the program's own values.

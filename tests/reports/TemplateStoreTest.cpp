@@ -68,6 +68,7 @@ ReportTemplate everything() {
     ReportSection contacts;
     contacts.name = QStringLiteral("Contatos");
     contacts.pipeline = QStringLiteral("ClientesContatos");
+    contacts.printWhenEmpty = false;
     contacts.links << ReportLink{QStringLiteral("Clientes.ID_CLIENTE"), QStringLiteral("ID_CLIENTE")};
     contacts.detail.enabled = true;
     contacts.detail.height = 4;
