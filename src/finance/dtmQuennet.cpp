@@ -371,8 +371,9 @@ void TdtmQuennet::deleteAccount(const QVariant& idPlanoConta) {
         return;
     if (!openAccount(idPlanoConta) || qryPlanoConta.isEmpty())
         return;
+    const AccountKind kind = accountKind(qryPlanoConta);
     if (qryPlanoConta.deleteRecord())
-        tblPlanoContasAfterPost(qryPlanoConta);
+        refreshAccountLists(&kind);
 }
 
 bool TdtmQuennet::needsMirror(Dataset& owner, bool orWhenEmpty) const {
@@ -460,14 +461,42 @@ bool TdtmQuennet::tblPlanoContasBeforePost(Dataset& d) {
 }
 
 void TdtmQuennet::tblPlanoContasAfterPost(Dataset& d) {
-    // So that lookups see a new customer's account at once.
-    if (&d != &tblPlanoContas)
-        refreshIfOpen(tblPlanoContas);
-    else if (tblPlanoContas.isActive())
+    // So that lookups see a new customer's account at once. A mirror account written by the
+    // module keeps its type, group and current-account flag (only its title and situation
+    // follow the owner), so only the lists of that kind can change; a row edited in the
+    // chart itself may have changed anything.
+    if (&d == &qryPlanoConta) {
+        const AccountKind kind = accountKind(d);
+        refreshAccountLists(&kind);
+    } else {
+        refreshAccountLists(nullptr);
+    }
+}
+
+TdtmQuennet::AccountKind TdtmQuennet::accountKind(const Dataset& d) {
+    return {d.value(QStringLiteral("TP_CONTA")).toString(), d.value(QStringLiteral("TP_GRUPO")).toString(),
+            d.value(QStringLiteral("TP_CONTACORRENTE")).toString()};
+}
+
+void TdtmQuennet::refreshAccountLists(const AccountKind* kind) {
+    if (tblPlanoContas.isActive() && !tblPlanoContas.isEditing())
         tblPlanoContas.refresh();
-    for (Dataset* list : {&tblContasDebito, &tblContasCredito, &tblContasCorrente, &tblContasDespesas,
-                          &tblContasReceitas})
-        refreshIfOpen(*list);
+    // Which analytic accounts each list holds, its situation aside.
+    const auto holds = [kind](const char* group, bool current) {
+        if (!kind)
+            return true;
+        if (kind->type != QLatin1String("A"))
+            return false;
+        return current ? kind->current == QLatin1String("S") : kind->group == QLatin1String(group);
+    };
+    const std::tuple<Dataset*, const char*, bool> lists[] = {{&tblContasDebito, "A", false},
+                                                             {&tblContasCredito, "P", false},
+                                                             {&tblContasCorrente, "", true},
+                                                             {&tblContasDespesas, "D", false},
+                                                             {&tblContasReceitas, "R", false}};
+    for (const auto& [list, group, current] : lists)
+        if (holds(group, current))
+            refreshIfOpen(*list);
 }
 
 void TdtmQuennet::tblContasReceitasCalcFields(Dataset& d) {

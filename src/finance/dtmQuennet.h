@@ -171,6 +171,14 @@ private:
     // its failed save created).
     bool needsMirror(Dataset& owner, bool orWhenEmpty) const;
     bool openAccount(const QVariant& idPlanoConta);
+    // The columns that decide which lists show an account.
+    struct AccountKind {
+        QString type, group, current;
+    };
+    static AccountKind accountKind(const Dataset& d);
+    // Re-reads the chart and the open account lists that can hold an account of `kind`
+    // (all of them when null).
+    void refreshAccountLists(const AccountKind* kind);
     void deleteAccount(const QVariant& idPlanoConta);
     void refreshIfOpen(Dataset& d);
 
