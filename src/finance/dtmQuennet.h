@@ -106,6 +106,8 @@ public:
     // rows); every row of it is deleted and one receivable per entry of `rows` is appended,
     // after the customer's mirror account, origin code and origin key. All of it happens in
     // one transaction: on any failure nothing changes and the list shows the old rows again.
+    // The list's own handlers run inside that transaction, so they must not re-read other
+    // datasets (a cursor opened there ends with it).
     struct ReceivableDocument {
         QVariant ID_CLIENTE;     // tblClientes is put on it; its ID_PLANOCONTA is the debit account
         QString TP_LANCAMENTO;   // origin code
