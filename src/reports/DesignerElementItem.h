@@ -25,6 +25,9 @@ public:
     const ReportElement& element() const { return m_element; }
     void setElement(const ReportElement& element);
 
+    // The text the element shows now (the field's name, or its data when shown).
+    QString shownText() const { return painterFor().text(); }
+
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

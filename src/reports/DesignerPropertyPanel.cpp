@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,7 +98,11 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     m_format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("#,0.00;-#,0.00"),
                         QStringLiteral("0"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:nn")});
     form->addRow(QStringLiteral("Formato:"), m_format);
-    m_font = new QFontComboBox;
+    // The family as the template names it (a printer may substitute it; the name stays).
+    m_font = new QComboBox;
+    m_font->setEditable(true);
+    m_font->setInsertPolicy(QComboBox::NoInsert);
+    m_font->addItems(QFontDatabase::families());
     form->addRow(QStringLiteral("Fonte:"), m_font);
     m_fontSize = spin(1, 200, 1, QStringLiteral(" pt"));
     form->addRow(QStringLiteral("Tamanho:"), m_fontSize);
@@ -202,8 +206,9 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     };
     typedCombo(m_field, QStringLiteral("Campo"), [](ReportElement& e, const QString& s) { e.field = s; });
     typedCombo(m_format, QStringLiteral("Formato"), [](ReportElement& e, const QString& s) { e.format = s; });
-    connect(m_font, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
-        apply(QStringLiteral("Fonte"), [&](ReportElement& e) { e.font.family = f.family(); });
+    typedCombo(m_font, QStringLiteral("Fonte"), [](ReportElement& e, const QString& s) {
+        if (!s.trimmed().isEmpty())
+            e.font.family = s.trimmed();
     });
     auto number = [this](QDoubleSpinBox* box, const QString& what, std::function<void(ReportElement&, double)> set) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, what, set](double v) {
@@ -355,8 +360,7 @@ void DesignerPropertyPanel::refresh() {
         setText(m_text, e->text);
         setComboText(m_field, e->field);
         setComboText(m_format, e->format);
-        if (m_font->currentFont().family() != e->font.family)
-            m_font->setCurrentFont(QFont(e->font.family));
+        setComboText(m_font, e->font.family);
         m_fontSize->setValue(e->font.size);
         m_bold->setChecked(e->font.bold);
         m_italic->setChecked(e->font.italic);

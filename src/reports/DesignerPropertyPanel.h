@@ -10,7 +10,6 @@ class DesignerView;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QFontComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,7 +29,7 @@ public:
     QLineEdit* textBox() const { return m_text; }
     QComboBox* fieldBox() const { return m_field; }
     QComboBox* formatBox() const { return m_format; }
-    QFontComboBox* fontBox() const { return m_font; }
+    QComboBox* fontBox() const { return m_font; }
     QDoubleSpinBox* fontSizeBox() const { return m_fontSize; }
     QCheckBox* boldBox() const { return m_bold; }
     QComboBox* horizontalBox() const { return m_hAlign; }
@@ -66,7 +65,7 @@ private:
     QLineEdit* m_text;
     QComboBox* m_field;
     QComboBox* m_format;
-    QFontComboBox* m_font;
+    QComboBox* m_font;
     QDoubleSpinBox* m_fontSize;
     QCheckBox* m_bold;
     QCheckBox* m_italic;

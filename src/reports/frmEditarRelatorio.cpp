@@ -128,7 +128,13 @@ TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs,
     m_view->setFocus();
 }
 
-TfrmEditarRelatorio::~TfrmEditarRelatorio() = default;
+TfrmEditarRelatorio::~TfrmEditarRelatorio() {
+    // The children go after this object: their last signals (the undo stack clearing, the
+    // scene dropping its selection) must not reach it.
+    disconnect(&m_doc->undoStack(), nullptr, this, nullptr);
+    disconnect(m_view, nullptr, this, nullptr);
+    disconnect(m_view, nullptr, m_panel, nullptr);
+}
 
 bool TfrmEditarRelatorio::modified() const { return !m_doc->undoStack().isClean(); }
 

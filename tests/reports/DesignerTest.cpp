@@ -281,3 +281,369 @@ TEST_F(DesignerTest, SavedTemplateLoadsUnchanged) {
     EXPECT_EQ(*saved, original);
     EXPECT_EQ(saved->toBytes(), orderForm().toBytes());
 }
+
+TEST_F(DesignerTest, SelectsByClickCtrlShiftAndRubberBand) {
+    auto w = open();
+    QWidget* vp = w->view().viewport();
+    const DesignerElementRef rotulo{kDetail, 0}, cliente{kDetail, 1}, total{kDetail, 2};
+    using Refs = QList<DesignerElementRef>;
+    click(vp, point(*w, kDetail, {10, 4.5}));
+    EXPECT_EQ(w->view().selection(), Refs{rotulo});
+    click(vp, point(*w, kDetail, {170, 4.5}), Qt::ShiftModifier);
+    EXPECT_EQ(w->view().selection(), (Refs{rotulo, total}));
+    click(vp, point(*w, kDetail, {10, 4.5}), Qt::ControlModifier);
+    EXPECT_EQ(w->view().selection(), Refs{total});
+    click(vp, point(*w, kDetail, {10, 4.5}), Qt::ControlModifier);
+    EXPECT_EQ(w->view().selection(), (Refs{total, rotulo})) << "the first selected stays first";
+    click(vp, point(*w, kDetail, {120, 8.5}));
+    EXPECT_TRUE(w->view().selection().isEmpty());
+
+    // From empty paper across two fields, short of the label and the box.
+    drag(vp, point(*w, kDetail, {25, 0.5}), point(*w, kDetail, {185, 8}));
+    Refs band = w->view().selection();
+    std::sort(band.begin(), band.end(), [](auto& a, auto& b) { return a.index < b.index; });
+    EXPECT_EQ(band, (Refs{cliente, total}));
+    EXPECT_EQ(w->document().undoStack().count(), 0) << "selecting is no edit";
+    // Ctrl keeps what was selected.
+    drag(vp, point(*w, kHeader, {56, 0.5}), point(*w, kHeader, {150, 3}), Qt::ControlModifier);
+    EXPECT_EQ(w->view().selection().size(), 3);
+    EXPECT_TRUE(w->view().selection().contains(DesignerElementRef{kHeader, 1}));
+}
+
+TEST_F(DesignerTest, SnapsToOtherElementsEdgesAndToTheGrid) {
+    auto w = open();
+    QWidget* vp = w->view().viewport();
+    // "total" dropped 1.2 mm right of the client field's right edge (102) lands on it...
+    drag(vp, point(*w, kDetail, {170, 4.5}), point(*w, kDetail, {123.2, 4.5}));
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 2).rect.x(), 102);
+    // ...and 4.3 mm further on, far from any edge, on the grid.
+    drag(vp, point(*w, kDetail, {123.2, 4.5}), point(*w, kDetail, {127.5, 4.5}));
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 2).rect.x(), 106);
+    // Without the grid the pointer decides (to a pixel).
+    w->action(QStringLiteral("Grade"))->setChecked(false);
+    drag(vp, point(*w, kDetail, {127.5, 4.5}), point(*w, kDetail, {131.8, 4.5}));
+    EXPECT_NEAR(at(*w, kDetail, 2).rect.x(), 110.3, 0.3);
+    EXPECT_NE(at(*w, kDetail, 2).rect.x(), std::round(at(*w, kDetail, 2).rect.x()));
+}
+
+TEST_F(DesignerTest, AlignsToTheFirstSelectedAndDistributes) {
+    auto w = open();
+    const DesignerElementRef rotulo{kDetail, 0}, cliente{kDetail, 1}, total{kDetail, 2};
+    // Give them different heights and places first.
+    QList<ReportElement> es{at(*w, kDetail, 0), at(*w, kDetail, 1), at(*w, kDetail, 2)};
+    es[0].rect = {0, 2, 20, 5};
+    es[1].rect = {30, 12, 50, 9};
+    es[2].rect = {150, 20, 40, 4};
+    w->document().changeElements(QStringLiteral("setup"), {rotulo, cliente, total}, es);
+    w->view().selectElements({rotulo, cliente, total});
+    using A = TfrmEditarRelatorio::Align;
+    const struct {
+        A how;
+        QRectF cliente, total;
+    } cases[] = {
+        {A::Left, {0, 12, 50, 9}, {0, 20, 40, 4}},
+        {A::Right, {-30, 12, 50, 9}, {-20, 20, 40, 4}},
+        {A::Top, {30, 2, 50, 9}, {150, 2, 40, 4}},
+        {A::Bottom, {30, -2, 50, 9}, {150, 3, 40, 4}},
+        {A::HCenter, {-15, 12, 50, 9}, {-10, 20, 40, 4}},
+        {A::VCenter, {30, 0, 50, 9}, {150, 2.5, 40, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        w->align(c.how);
+        expectRect(at(*w, kDetail, 0).rect, {0, 2, 20, 5});
+        expectRect(at(*w, kDetail, 1).rect, c.cliente);
+        expectRect(at(*w, kDetail, 2).rect, c.total);
+        w->document().undoStack().undo();
+        expectRect(at(*w, kDetail, 1).rect, {30, 12, 50, 9});
+    }
+    // Equal gaps between the outermost, which stay: (190 - 110) / 2 = 40 between each.
+    w->view().selectElements({total, rotulo, cliente});
+    w->distribute(Qt::Horizontal);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 0).rect.x(), 0);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 1).rect.x(), 60);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 2).rect.x(), 150);
+    w->distribute(Qt::Vertical); // 2..24 holds 18 mm of elements: gaps of 2
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 0).rect.y(), 2);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 1).rect.y(), 9);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 2).rect.y(), 20);
+    EXPECT_EQ(w->document().undoStack().count(), 3);
+}
+
+TEST_F(DesignerTest, ResizesElementsByTheirHandlesAndBandsByTheirBar) {
+    auto w = open();
+    QWidget* vp = w->view().viewport();
+    QUndoStack& undo = w->document().undoStack();
+    click(vp, point(*w, kDetail, {170, 4.5}));
+    // The right-hand handle of "total", 10 mm to the left; then the bottom one down 3 mm.
+    drag(vp, point(*w, kDetail, {190, 4.5}), point(*w, kDetail, {180, 4.5}));
+    expectRect(at(*w, kDetail, 2).rect, {150, 2, 30, 5});
+    drag(vp, point(*w, kDetail, {165, 7}), point(*w, kDetail, {165, 10.6}));
+    expectRect(at(*w, kDetail, 2).rect, {150, 2, 30, 8}); // the box's top (10) is nearer than the grid
+    EXPECT_EQ(undo.count(), 2);
+
+    // The detail's bar, 10 mm down: the bands under it follow.
+    DesignerBandItem* summary = w->view().bandItem({{}, DesignerBandSlot::Summary, -1});
+    const double summaryY = summary->pos().y();
+    drag(vp, point(*w, kDetail, {95, 32.5}), point(*w, kDetail, {95, 42.5}));
+    EXPECT_DOUBLE_EQ(w->document().band(kDetail)->height, 40);
+    EXPECT_DOUBLE_EQ(summary->pos().y(), summaryY + 10);
+    EXPECT_EQ(undo.count(), 3);
+    undo.undo();
+    EXPECT_DOUBLE_EQ(w->document().band(kDetail)->height, 30);
+    EXPECT_DOUBLE_EQ(summary->pos().y(), summaryY);
+
+    // A drag that comes back where it started leaves no edit behind.
+    const QPoint bar = point(*w, kDetail, {95, 32.5});
+    mouse(vp, QEvent::MouseButtonPress, bar, Qt::LeftButton);
+    mouse(vp, QEvent::MouseMove, bar + QPoint(0, 40), Qt::LeftButton);
+    EXPECT_GT(w->document().band(kDetail)->height, 35);
+    mouse(vp, QEvent::MouseMove, bar, Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, bar, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(w->document().band(kDetail)->height, 30);
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.index(), 2);
+}
+
+TEST_F(DesignerTest, AddsFromTheToolbarCopiesPastesAndDeletes) {
+    auto w = open();
+    const ReportTemplate original = w->document().layout();
+    QWidget* vp = w->view().viewport();
+    w->action(QStringLiteral("Retângulo"))->trigger();
+    click(vp, point(*w, kDetail, {50.2, 19.9}));
+    const DesignerElementRef added{kDetail, 4};
+    ASSERT_NE(w->document().element(added), nullptr);
+    EXPECT_EQ(at(*w, kDetail, 4).type, ReportElement::Type::Box);
+    expectRect(at(*w, kDetail, 4).rect, {50, 20, 50, 20});
+    EXPECT_EQ(w->view().selection(), QList<DesignerElementRef>{added});
+    EXPECT_FALSE(w->view().armedTool()) << "one click, one element";
+
+    // A copy pasted into the same band steps aside; pasted in another band it keeps its place.
+    key(&w->view(), Qt::Key_C, Qt::ControlModifier);
+    w->copySelection();
+    w->paste();
+    expectRect(at(*w, kDetail, 5).rect, {52, 22, 50, 20});
+    EXPECT_EQ(w->view().selection(), (QList<DesignerElementRef>{{kDetail, 5}}));
+    w->view().setCurrentBand(kHeader);
+    w->paste();
+    expectRect(at(*w, kHeader, 3).rect, {50, 20, 50, 20});
+
+    w->view().selectElements({{kDetail, 4}, {kDetail, 1}});
+    key(&w->view(), Qt::Key_Delete);
+    ASSERT_EQ(w->document().band(kDetail)->elements.size(), 4);
+    EXPECT_EQ(at(*w, kDetail, 1).name, QStringLiteral("total"));
+    EXPECT_EQ(at(*w, kDetail, 3).rect, QRectF(52, 22, 50, 20));
+    EXPECT_TRUE(w->view().selection().isEmpty());
+    EXPECT_EQ(w->document().undoStack().count(), 4);
+    while (w->document().undoStack().canUndo())
+        w->document().undoStack().undo();
+    EXPECT_EQ(w->document().layout(), original);
+}
+
+TEST_F(DesignerTest, AddsRemovesAndReordersBandsGroupsAndSubreports) {
+    auto w = open();
+    const ReportTemplate original = w->document().layout();
+    auto layout = [&]() -> const ReportTemplate& { return w->document().layout(); };
+
+    w->view().setCurrentBand(kDetail);
+    w->action(QStringLiteral("Título"))->trigger();
+    EXPECT_TRUE(layout().body.title.enabled);
+    EXPECT_DOUBLE_EQ(layout().body.title.height, 10);
+    // A band with something on it goes only after a confirmation.
+    w->view().setCurrentBand(kDetail);
+    w->setBandEnabled(DesignerBandSlot::Summary, false);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Remover a banda \"Sumário\" e tudo o que ela contém?"));
+    EXPECT_TRUE(layout().body.summary.enabled);
+    dialogs.answers.enqueue(true);
+    w->setBandEnabled(DesignerBandSlot::Summary, false);
+    EXPECT_FALSE(layout().body.summary.enabled);
+
+    // A group inside the city group, then moved outside it.
+    w->view().setCurrentBand({{}, DesignerBandSlot::GroupHeader, 0});
+    dialogs.inputs.enqueue(QStringLiteral("TX_CLIENTE"));
+    w->addGroup();
+    ASSERT_EQ(layout().body.groups.size(), 2);
+    EXPECT_EQ(layout().body.groups[1].field, QStringLiteral("TX_CLIENTE"));
+    EXPECT_EQ(w->view().currentBand(), (DesignerBandRef{{}, DesignerBandSlot::GroupHeader, 1}));
+    w->moveGroup(-1);
+    EXPECT_EQ(layout().body.groups[0].field, QStringLiteral("TX_CLIENTE"));
+    EXPECT_EQ(layout().body.groups[1].field, QStringLiteral("TX_CIDADE"));
+    dialogs.answers.enqueue(true);
+    w->removeGroup();
+    ASSERT_EQ(layout().body.groups.size(), 1);
+    EXPECT_EQ(layout().body.groups[0].field, QStringLiteral("TX_CIDADE"));
+
+    // A second sub-report after the detail, put first; its detail becomes the current band.
+    w->view().setCurrentBand(kDetail);
+    dialogs.inputs.enqueue(QStringLiteral("Pecas"));
+    w->addSubreport();
+    ASSERT_EQ(layout().body.detail.subreports.size(), 2);
+    const DesignerBandRef pecas{{{DesignerBandSlot::Detail, -1, 1}}, DesignerBandSlot::Detail, -1};
+    EXPECT_EQ(w->view().currentBand(), pecas);
+    ASSERT_NE(w->view().bandItem(pecas), nullptr);
+    w->moveSubreport(-1);
+    EXPECT_EQ(layout().body.detail.subreports[0].pipeline, QStringLiteral("Pecas"));
+    EXPECT_EQ(layout().body.detail.subreports[1].pipeline, QStringLiteral("Itens"));
+    dialogs.answers.enqueue(true);
+    w->removeSubreport();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Remover o sub-relatório \"Pecas\"?"));
+    ASSERT_EQ(layout().body.detail.subreports.size(), 1);
+    EXPECT_EQ(layout().body.detail.subreports[0].pipeline, QStringLiteral("Itens"));
+
+    while (w->document().undoStack().canUndo())
+        w->document().undoStack().undo();
+    EXPECT_EQ(layout(), original);
+}
+
+TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksWhetherToSave) {
+    const QString question = QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?");
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        dialogs.clear();
+        auto w = open();
+        const ReportTemplate before = *stored();
+        w->view().selectElements({{kDetail, 0}});
+        key(&w->view(), Qt::Key_Down);
+        dialogs.answers.enqueue(answer);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_EQ(w->saved(), answer);
+        const ReportTemplate after = *stored();
+        EXPECT_EQ(after == before, !answer);
+        if (answer) {
+            EXPECT_DOUBLE_EQ(after.body.detail.elements[0].rect.y(), 3);
+        }
+    }
+    // Nothing to save: no question.
+    dialogs.clear();
+    auto w = open();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(DesignerTest, RestoresTheBuiltInLayoutAfterAConfirmation) {
+    auto w = open();
+    w->view().selectElements({{kDetail, 0}});
+    key(&w->view(), Qt::Key_Right);
+    ASSERT_TRUE(w->btnSalvarClick());
+    const ReportTemplate edited = w->document().layout();
+    const QString question = QStringLiteral(
+        "Restaurar o modelo padrão deste relatório? As alterações feitas no modelo serão perdidas ao salvar.");
+    w->action(QStringLiteral("Restaurar padrão"))->trigger(); // answered No
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    EXPECT_EQ(w->document().layout(), edited);
+    dialogs.answers.enqueue(true);
+    w->btnRestaurarClick();
+    EXPECT_EQ(w->document().layout(), orderForm());
+    EXPECT_TRUE(w->modified());
+    EXPECT_EQ(*stored(), edited) << "stored only when saved";
+    ASSERT_TRUE(w->btnSalvarClick());
+    EXPECT_EQ(*stored(), orderForm());
+}
+
+// What the viewer's "Editar" runs: the designer opens modally on the stored template, and
+// the caller learns whether it was saved.
+TEST_F(DesignerTest, EditReportOpensTheStoredTemplateAndTellsWhetherItWasSaved) {
+    auto edit = [this](std::function<void(TfrmEditarRelatorio&)> act) {
+        QTimer::singleShot(0, [act] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<TfrmEditarRelatorio*>(top); w && w->isVisible()) {
+                    EXPECT_EQ(w->windowTitle(), QStringLiteral("Editar Relatório"));
+                    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+                    act(*w);
+                    w->close();
+                    return;
+                }
+            ADD_FAILURE() << "no designer on screen";
+        });
+        return EditReport(*sistema, dialogs, kName, orderForm(), nullptr, &pipelines);
+    };
+    EXPECT_FALSE(edit([](TfrmEditarRelatorio&) {}));
+    ASSERT_TRUE(stored()) << "the first use stores the built-in template";
+    EXPECT_TRUE(edit([this](TfrmEditarRelatorio& w) {
+        w.view().selectElements({{kHeader, 1}});
+        key(&w.view(), Qt::Key_Left);
+        dialogs.answers.enqueue(true);
+    }));
+    EXPECT_DOUBLE_EQ(stored()->pageHeader.elements[1].rect.x(), 59);
+    // The next opening starts from what was saved.
+    EXPECT_FALSE(edit([](TfrmEditarRelatorio& w) {
+        EXPECT_DOUBLE_EQ(w.document().layout().pageHeader.elements[1].rect.x(), 59);
+    }));
+}
+
+TEST_F(DesignerTest, PropertyPanelChangesTheWholeSelectionAsOneEdit) {
+    auto w = open();
+    DesignerPropertyPanel& p = w->panel();
+    QUndoStack& undo = w->document().undoStack();
+    const DesignerElementRef cliente{kDetail, 1}, total{kDetail, 2};
+    w->view().selectElements({cliente, total});
+    EXPECT_EQ(p.fieldBox()->currentText(), QStringLiteral("TX_CLIENTE"));
+    EXPECT_GE(p.fieldBox()->findText(QStringLiteral("Ordens.TX_CIDADE")), 0) << "the pipelines' fields are offered";
+    EXPECT_GE(p.fieldBox()->findText(QStringLiteral("Itens.TX_SERVICO")), 0);
+
+    p.fontSizeBox()->setValue(12);
+    p.boldBox()->setChecked(true);
+    p.horizontalBox()->setCurrentIndex(1); // centre, keeping the vertical alignment
+    p.borderBox(3)->setChecked(true);
+    for (const auto& r : {cliente, total}) {
+        const ReportElement& e = *w->document().element(r);
+        EXPECT_DOUBLE_EQ(e.font.size, 12);
+        EXPECT_TRUE(e.font.bold);
+        EXPECT_EQ(e.alignment, Qt::AlignHCenter | Qt::AlignTop);
+        EXPECT_TRUE(e.border.bottom);
+    }
+    EXPECT_EQ(undo.count(), 4);
+
+    w->view().selectElements({total});
+    emit p.fieldBox()->textActivated(QStringLiteral("Ordens.VL_TOTAL"));
+    p.formatBox()->lineEdit()->selectAll();
+    type(p.formatBox()->lineEdit(), QStringLiteral("#,0.00"));
+    p.colorBox()->setFocus();
+    type(p.colorBox(), QStringLiteral("#c00000"));
+    p.wordWrapBox()->setChecked(true);
+    p.geometryBox(0)->setValue(140.5);
+    p.geometryBox(3)->setValue(6);
+    const ReportElement& e = at(*w, kDetail, 2);
+    EXPECT_EQ(e.field, QStringLiteral("Ordens.VL_TOTAL"));
+    EXPECT_EQ(e.format, QStringLiteral("#,0.00"));
+    EXPECT_EQ(e.color, QColor(0xc0, 0, 0));
+    EXPECT_TRUE(e.wordWrap);
+    expectRect(e.rect, {140.5, 2, 40, 6});
+    EXPECT_EQ(undo.count(), 10) << "field, format, colour, wrap, left, height";
+    EXPECT_EQ(at(*w, kDetail, 1).field, QStringLiteral("TX_CLIENTE"));
+
+    // With nothing selected the panel edits the current band.
+    w->view().selectElements({});
+    w->view().setCurrentBand(kDetail);
+    p.bandHeightBox()->setValue(35);
+    EXPECT_DOUBLE_EQ(w->document().band(kDetail)->height, 35);
+    w->view().setCurrentBand({{}, DesignerBandSlot::GroupHeader, 0});
+    EXPECT_TRUE(p.groupFieldBox()->isEnabled());
+    emit p.groupFieldBox()->textActivated(QStringLiteral("Ordens.NR_ORDEM"));
+    EXPECT_EQ(w->document().layout().body.groups[0].field, QStringLiteral("Ordens.NR_ORDEM"));
+}
+
+TEST_F(DesignerTest, ElementsShowFieldNamesOrTheReportsDataOnRequest) {
+    const ReportTemplate t = orderForm();
+    const ReportElement& cliente = t.body.detail.elements[1];
+    const ReportElement& total = t.body.detail.elements[2];
+    EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), nullptr).text(), QStringLiteral("[TX_CLIENTE]"));
+    EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), &pipelines).text(),
+              QStringLiteral("Oficina Mecânica Ltda"));
+    EXPECT_EQ(DesignerElementPainter(total, QStringLiteral("Ordens"), &pipelines).text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(DesignerElementPainter(t.pageFooter.elements[0], QString(), nullptr).text(), QStringLiteral("Página 1 de 1"));
+    EXPECT_EQ(DesignerElementPainter(t.body.summary.elements[0], QStringLiteral("Ordens"), nullptr).text(),
+              QStringLiteral("Soma(VL_TOTAL)"));
+    // The pipeline keeps its place: the designer reads only the first row.
+    ordens.addRow({2, QStringLiteral("Padaria Sol"), 10.0, QStringLiteral("Olinda")});
+    EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), &pipelines).text(),
+              QStringLiteral("Oficina Mecânica Ltda"));
+
+    auto w = open();
+    EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("[TX_CLIENTE]"));
+    w->action(QStringLiteral("Mostrar Dados"))->setChecked(true);
+    EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("Oficina Mecânica Ltda"));
+    w->action(QStringLiteral("Mostrar Dados"))->setChecked(false);
+    EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("[TX_CLIENTE]"));
+}
