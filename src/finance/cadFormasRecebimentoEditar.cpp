@@ -143,11 +143,13 @@ void TcadFormasRecebimentoEditar::btnConfirmarClick() {
     accept();
 }
 
-void TcadFormasRecebimentoEditar::btnCancelarClick() {
+void TcadFormasRecebimentoEditar::btnCancelarClick() { reject(); }
+
+void TcadFormasRecebimentoEditar::FormClose() {
     for (Dataset* d : {&m_quennet.tblFormasRecebimentoTaxas, &m_quennet.tblFormasRecebimentoPrazos})
         if (d->isEditing())
             d->cancel();
     if (m_quennet.tblFormasRecebimento.isEditing())
         m_quennet.tblFormasRecebimento.cancel();
-    reject();
+    TmstMaster::FormClose();
 }

@@ -36,6 +36,8 @@ public:
     QPushButton* btnCancelar = nullptr;
 
     void FormActivate() override;
+    // Leaving by Esc or the close box is "Cancelar".
+    void FormClose() override;
     void btnConfirmarClick();
     void btnCancelarClick();
 

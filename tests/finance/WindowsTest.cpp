@@ -109,6 +109,18 @@ TEST_F(FinanceWindowsTest, PaymentMethodsListAndDetails) {
     list->btnDetalhes->click();
     EXPECT_EQ(m.state(), Dataset::State::Browse);
     EXPECT_DOUBLE_EQ(m.value(QStringLiteral("PR_ADMINISTRACAO")).toDouble(), 3.5);
+
+    // So does leaving with the close box.
+    QTimer::singleShot(0, [&] {
+        if (auto* editor = qobject_cast<TcadFormasRecebimentoEditar*>(QApplication::activeModalWidget())) {
+            type(editor->edtTaxa, QStringLiteral("7"));
+            editor->edtTaxa->updateRecord();
+            editor->close();
+        }
+    });
+    list->btnDetalhes->click();
+    EXPECT_EQ(m.state(), Dataset::State::Browse);
+    EXPECT_DOUBLE_EQ(m.value(QStringLiteral("PR_ADMINISTRACAO")).toDouble(), 3.5);
 }
 
 TEST_F(FinanceWindowsTest, TermsWindowEditsEachKindOnItsPageAndRefreshesTheSelectorList) {
