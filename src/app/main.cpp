@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
@@ -69,15 +70,9 @@ void registerWindows(WindowRegistry& windows) {
     });
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Talvoren"));
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-
+// Creating a database needs no display: it runs as a console program.
+int createFromCommandLine(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption createDb(QStringLiteral("create-database"),
@@ -90,13 +85,28 @@ int main(int argc, char* argv[]) {
     QCommandLineOption contracts(QStringLiteral("contracts"), QStringLiteral("Contratos da demonstração."),
                                  QStringLiteral("n"), QStringLiteral("40"));
     parser.addOptions({createDb, createDemo, customers, contracts});
-    parser.parse(QCoreApplication::arguments());
-
+    parser.process(app);
     if (parser.isSet(createDb))
         return createDatabase(parser.value(createDb), false, 0, 0);
-    if (parser.isSet(createDemo))
-        return createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
-                              parser.value(contracts).toInt());
+    return createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
+                          parser.value(contracts).toInt());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--create-database") || arg.startsWith("--create-demo") || arg == "--help" ||
+            arg == "-h")
+            return createFromCommandLine(argc, argv);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Talvoren"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     QtDialogs qtDialogs;
     Dialogs& dialogs = qtDialogs;
@@ -155,6 +165,9 @@ int main(int argc, char* argv[]) {
 
     splash.reset();
 
+    // Maximised; also where no window manager does it (a bare X display).
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frmKestrel.setGeometry(screen->availableGeometry());
     frmKestrel.showMaximized();
     const int result = app.exec();
     delete relBoletos.data();

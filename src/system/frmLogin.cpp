@@ -38,7 +38,7 @@ TfrmLogin::TfrmLogin(Context& context, QWidget* parent)
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     for (QPushButton* b : {btnOK, btnCancelar}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // Enter on a button presses it; in a box it moves on
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, 4, 0);
