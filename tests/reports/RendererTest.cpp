@@ -388,3 +388,44 @@ TEST_F(RendererTest, GenerationCanBeCancelled) {
 }
 
 } // namespace
+
+namespace {
+
+QString pdfPageSize(const QString& file) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    info.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed().section(QLatin1Char(' '), 0, 2);
+    return {};
+}
+
+TEST_F(RendererTest, PaperSizeAndOrientationReachThePdf) {
+    struct Case {
+        const char* size;
+        ReportPageSetup::Orientation orientation;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A4", ReportPageSetup::Orientation::Landscape, "842 x 595"},
+        {"Letter", ReportPageSetup::Orientation::Portrait, "612 x 792"},
+        {"Custom", ReportPageSetup::Orientation::Portrait, "283 x 142"}, // 100 x 50 mm
+    };
+    ReportPipelines none;
+    for (const Case& c : cases) {
+        ReportTemplate t;
+        t.page.size = QString::fromLatin1(c.size);
+        t.page.width = 100;
+        t.page.height = 50;
+        t.page.orientation = c.orientation;
+        t.page.marginTop = t.page.marginBottom = 5;
+        t.body.summary = band(10, {label(QStringLiteral("Fim"), 0, 0)});
+        const ReportDocument doc = ReportRenderer(t, none).render();
+        const QString f = renderToPdf(doc, file(QStringLiteral("papel.pdf")));
+        EXPECT_EQ(pdfPageSize(f), QString::fromLatin1(c.expected)) << c.size;
+        EXPECT_TRUE(readPdf(f).text.contains(QStringLiteral("Fim"))) << c.size;
+    }
+}
+
+} // namespace
