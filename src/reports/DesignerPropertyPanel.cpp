@@ -2,16 +2,21 @@
 
 #include "reports/DesignerDocument.h"
 #include "reports/DesignerView.h"
+#include "forms/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,8 +82,9 @@ QString colorText(const QColor& c) {
 
 } // namespace
 
-DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_view(view) {
+DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, Dialogs& dialogs,
+                                             QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_view(view), m_dialogs(dialogs) {
     auto* top = new QVBoxLayout(this);
     m_elementGroup = new QGroupBox(QStringLiteral("Elemento"));
     auto* form = new QFormLayout(m_elementGroup);
@@ -159,6 +165,13 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
         m_geometry[i] = spin(i < 2 ? -1000 : 0, 2000, 2, QStringLiteral(" mm"));
         form->addRow(geometry[i], m_geometry[i]);
     }
+    m_loadImage = new QPushButton(QStringLiteral("Carregar Imagem..."));
+    m_imageScale = new QComboBox;
+    m_imageScale->addItems({QStringLiteral("Ajustar"), QStringLiteral("Esticar"), QStringLiteral("Tamanho original")});
+    auto* image = new QHBoxLayout;
+    image->addWidget(m_loadImage);
+    image->addWidget(m_imageScale);
+    form->addRow(QStringLiteral("Imagem:"), image);
     top->addWidget(m_elementGroup);
 
     m_bandGroup = new QGroupBox(QStringLiteral("Banda"));
@@ -176,7 +189,49 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     m_groupField->setEditable(true);
     m_groupField->setInsertPolicy(QComboBox::NoInsert);
     bandForm->addRow(QStringLiteral("Campo do grupo:"), m_groupField);
+    m_printOnFirstPage = new QCheckBox(QStringLiteral("Imprimir na primeira página"));
+    bandForm->addRow(m_printOnFirstPage);
+    m_newPageAfter = new QCheckBox(QStringLiteral("Nova página após cada registro"));
+    bandForm->addRow(m_newPageAfter);
+    m_groupNewPage = new QCheckBox(QStringLiteral("Cada grupo em nova página"));
+    bandForm->addRow(m_groupNewPage);
+    m_groupReprint = new QCheckBox(QStringLiteral("Repetir o cabeçalho nas páginas seguintes"));
+    bandForm->addRow(m_groupReprint);
+    m_masterField = new QComboBox;
+    m_detailField = new QComboBox;
+    for (QComboBox* c : {m_masterField, m_detailField}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+    }
+    bandForm->addRow(QStringLiteral("Ligação, campo do mestre:"), m_masterField);
+    bandForm->addRow(QStringLiteral("Ligação, campo do detalhe:"), m_detailField);
+    m_columns = new QSpinBox;
+    m_columns->setRange(1, 20);
+    m_columns->setKeyboardTracking(false);
+    bandForm->addRow(QStringLiteral("Colunas:"), m_columns);
+    m_columnWidth = spin(0, 2000, 2, QStringLiteral(" mm"));
+    m_columnWidth->setSpecialValueText(QStringLiteral("automática"));
+    bandForm->addRow(QStringLiteral("Largura da coluna:"), m_columnWidth);
+    m_columnGap = spin(0, 2000, 2, QStringLiteral(" mm"));
+    bandForm->addRow(QStringLiteral("Espaço entre colunas:"), m_columnGap);
     top->addWidget(m_bandGroup);
+
+    auto* pageGroup = new QGroupBox(QStringLiteral("Página"));
+    auto* pageForm = new QFormLayout(pageGroup);
+    m_pageSize = new QComboBox;
+    m_pageSize->addItems({QStringLiteral("A4"), QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("Custom")});
+    pageForm->addRow(QStringLiteral("Papel:"), m_pageSize);
+    m_orientation = new QComboBox;
+    m_orientation->addItems({QStringLiteral("Retrato"), QStringLiteral("Paisagem")});
+    pageForm->addRow(QStringLiteral("Orientação:"), m_orientation);
+    const QString pageLabels[6] = {QStringLiteral("Largura:"),         QStringLiteral("Altura:"),
+                                   QStringLiteral("Margem esquerda:"), QStringLiteral("Margem superior:"),
+                                   QStringLiteral("Margem direita:"),  QStringLiteral("Margem inferior:")};
+    for (int i = 0; i < 6; ++i) {
+        m_page[i] = spin(0, 2000, 2, QStringLiteral(" mm"));
+        pageForm->addRow(pageLabels[i], m_page[i]);
+    }
+    top->addWidget(pageGroup);
     top->addStretch();
 
     // Typed text: every keystroke shows at once, one edit per box visit.
@@ -293,6 +348,80 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     connect(m_groupField->lineEdit(), &QLineEdit::editingFinished, this,
             [this, groupField] { groupField(m_groupField->currentText()); });
 
+    connect(m_loadImage, &QPushButton::clicked, this, &DesignerPropertyPanel::loadImage);
+    connect(m_imageScale, &QComboBox::currentIndexChanged, this, [this](int i) {
+        apply(QStringLiteral("Imagem"), [&](ReportElement& e) {
+            e.imageScale = i == 1 ? ReportElement::ImageScale::Stretch
+                           : i == 2 ? ReportElement::ImageScale::None
+                                    : ReportElement::ImageScale::Fit;
+        });
+    });
+    auto bandCheck = [this](QCheckBox* box, std::function<void(ReportBand&, ReportGroup*, bool)> set) {
+        connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
+            changeBand(QStringLiteral("Banda"), [&](ReportBand& b, ReportSection*, ReportGroup* g) { set(b, g, on); });
+        });
+    };
+    bandCheck(m_printOnFirstPage, [](ReportBand& b, ReportGroup*, bool on) { b.printOnFirstPage = on; });
+    bandCheck(m_newPageAfter, [](ReportBand& b, ReportGroup*, bool on) { b.newPageAfter = on; });
+    bandCheck(m_groupNewPage, [](ReportBand&, ReportGroup* g, bool on) {
+        if (g)
+            g->newPage = on;
+    });
+    bandCheck(m_groupReprint, [](ReportBand&, ReportGroup* g, bool on) {
+        if (g)
+            g->reprintHeader = on;
+    });
+    for (const bool master : {true, false}) {
+        QComboBox* box = master ? m_masterField : m_detailField;
+        connect(box, &QComboBox::textActivated, this, [this, master](const QString& s) { setLink(master, s); });
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, master, box] { setLink(master, box->currentText()); });
+    }
+    connect(m_columns, &QSpinBox::valueChanged, this, [this](int n) {
+        changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
+            if (s)
+                s->columns.count = n;
+        });
+    });
+    connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
+            if (s)
+                s->columns.width = v;
+        });
+    });
+    connect(m_columnGap, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
+            if (s)
+                s->columns.gap = v;
+        });
+    });
+    connect(m_pageSize, &QComboBox::textActivated, this, [this](const QString& size) {
+        changeSection(QStringLiteral("Página"), [&](ReportTemplate& t) { t.page.size = size; });
+    });
+    connect(m_orientation, &QComboBox::currentIndexChanged, this, [this](int i) {
+        changeSection(QStringLiteral("Página"), [&](ReportTemplate& t) {
+            t.page.orientation = i == 1 ? ReportPageSetup::Orientation::Landscape : ReportPageSetup::Orientation::Portrait;
+        });
+    });
+    for (int i = 0; i < 6; ++i) {
+        connect(m_page[i], &QDoubleSpinBox::valueChanged, this, [this, i](double v) {
+            changeSection(QStringLiteral("Página"), [&](ReportTemplate& t) {
+                // A size typed in makes the paper a custom one, starting from the paper's size.
+                if (i < 2 && t.page.size != QLatin1String("Custom")) {
+                    QSizeF paper = t.page.paperSize();
+                    if (t.page.orientation == ReportPageSetup::Orientation::Landscape)
+                        paper.transpose();
+                    t.page.width = paper.width();
+                    t.page.height = paper.height();
+                    t.page.size = QStringLiteral("Custom");
+                }
+                double* fields[6] = {&t.page.width,     &t.page.height,      &t.page.marginLeft,
+                                     &t.page.marginTop, &t.page.marginRight, &t.page.marginBottom};
+                *fields[i] = v;
+            });
+        });
+    }
+
     connect(&m_view, &DesignerView::selectionChanged, this, &DesignerPropertyPanel::refresh);
     connect(&m_view, &DesignerView::currentBandChanged, this, &DesignerPropertyPanel::refresh);
     refresh();
@@ -300,7 +429,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
 
 void DesignerPropertyPanel::setFieldNames(const QStringList& fields) {
     m_filling = true;
-    for (QComboBox* c : {m_field, m_groupField}) {
+    for (QComboBox* c : {m_field, m_groupField, m_masterField, m_detailField}) {
         const QString keep = c->currentText();
         c->clear();
         c->addItem(QString());
@@ -346,6 +475,57 @@ void DesignerPropertyPanel::changeSection(const QString& text, const std::functi
     ReportTemplate t = m_doc.layout();
     change(t);
     m_doc.changeLayout(text, t);
+}
+
+void DesignerPropertyPanel::changeBand(const QString& text,
+                                       const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change) {
+    changeSection(text, [&](ReportTemplate& t) {
+        const DesignerBandRef ref = m_view.currentBand();
+        ReportBand* b = ref.band(t);
+        if (!b)
+            return;
+        ReportSection* s = ref.isPageBand() ? nullptr : ref.section(t);
+        ReportGroup* g = s && ref.group >= 0 && ref.group < s->groups.size() ? &s->groups[ref.group] : nullptr;
+        change(*b, s, g);
+    });
+}
+
+void DesignerPropertyPanel::setLink(bool master, const QString& field) {
+    changeSection(QStringLiteral("Ligação do sub-relatório"), [&](ReportTemplate& t) {
+        const DesignerBandRef ref = m_view.currentBand();
+        ReportSection* s = ref.path.isEmpty() ? nullptr : ref.section(t);
+        if (!s)
+            return;
+        if (s->links.isEmpty())
+            s->links << ReportLink();
+        (master ? s->links[0].masterField : s->links[0].detailField) = field.trimmed();
+        // A link without both fields matches nothing useful: none at all prints every row.
+        if (s->links[0].masterField.isEmpty() && s->links[0].detailField.isEmpty())
+            s->links.removeFirst();
+    });
+}
+
+void DesignerPropertyPanel::loadImage() {
+    if (m_view.selection().isEmpty())
+        return;
+    const QString file = m_dialogs.openFileName(QStringLiteral("Carregar Imagem"),
+                                                QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_dialogs.message(QStringLiteral("Não foi possível ler o arquivo %1.").arg(file), Dialogs::Kind::Error);
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        m_dialogs.message(QStringLiteral("O arquivo %1 não é uma imagem.").arg(file), Dialogs::Kind::Error);
+        return;
+    }
+    apply(QStringLiteral("Imagem"), [&](ReportElement& e) {
+        if (e.type == ReportElement::Type::Image)
+            e.imageData = bytes;
+    });
 }
 
 void DesignerPropertyPanel::refresh() {
@@ -401,6 +581,11 @@ void DesignerPropertyPanel::refresh() {
         m_penWidth->setEnabled(e->type == T::Line || e->type == T::Box);
         m_calc->setEnabled(e->type == T::Calc);
         m_symbology->setEnabled(e->type == T::Barcode);
+        m_loadImage->setEnabled(e->type == T::Image);
+        m_imageScale->setEnabled(e->type == T::Image);
+        m_imageScale->setCurrentIndex(e->imageScale == ReportElement::ImageScale::Stretch ? 1
+                                      : e->imageScale == ReportElement::ImageScale::None  ? 2
+                                                                                          : 0);
     } else {
         m_kind->clear();
     }
@@ -418,6 +603,39 @@ void DesignerPropertyPanel::refresh() {
         setComboText(m_groupField, grouped && section ? section->groups.value(ref.group).field : QString());
         m_pipeline->setEnabled(!ref.isPageBand());
         setComboText(m_pipeline, section && !ref.isPageBand() ? section->pipeline : QString());
+        m_printOnFirstPage->setEnabled(ref.isPageBand());
+        m_printOnFirstPage->setChecked(band->printOnFirstPage);
+        m_newPageAfter->setEnabled(ref.slot == DesignerBandSlot::Detail);
+        m_newPageAfter->setChecked(band->newPageAfter);
+        const ReportGroup* g = grouped && section ? &section->groups[ref.group] : nullptr;
+        m_groupNewPage->setEnabled(g != nullptr);
+        m_groupNewPage->setChecked(g && g->newPage);
+        m_groupReprint->setEnabled(g != nullptr);
+        m_groupReprint->setChecked(g && g->reprintHeader);
+        const bool sub = !ref.path.isEmpty() && section;
+        m_masterField->setEnabled(sub);
+        m_detailField->setEnabled(sub);
+        setComboText(m_masterField, sub && !section->links.isEmpty() ? section->links[0].masterField : QString());
+        setComboText(m_detailField, sub && !section->links.isEmpty() ? section->links[0].detailField : QString());
+        const bool columns = section && !ref.isPageBand();
+        m_columns->setEnabled(columns);
+        m_columnWidth->setEnabled(columns);
+        m_columnGap->setEnabled(columns);
+        m_columns->setValue(columns ? section->columns.count : 1);
+        m_columnWidth->setValue(columns ? section->columns.width : 0);
+        m_columnGap->setValue(columns ? section->columns.gap : 0);
     }
+    const ReportPageSetup& page = m_doc.layout().page;
+    setComboText(m_pageSize, page.size);
+    m_orientation->setCurrentIndex(page.orientation == ReportPageSetup::Orientation::Landscape ? 1 : 0);
+    const QSizeF paper = page.paperSize();
+    const bool wide = page.orientation == ReportPageSetup::Orientation::Landscape;
+    // The paper's own size, as typed for a custom one (before turning).
+    m_page[0]->setValue(wide ? paper.height() : paper.width());
+    m_page[1]->setValue(wide ? paper.width() : paper.height());
+    m_page[2]->setValue(page.marginLeft);
+    m_page[3]->setValue(page.marginTop);
+    m_page[4]->setValue(page.marginRight);
+    m_page[5]->setValue(page.marginBottom);
     m_filling = false;
 }

@@ -7,6 +7,9 @@
 
 class DesignerDocument;
 class DesignerView;
+class Dialogs;
+class QPushButton;
+class QSpinBox;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -20,7 +23,7 @@ class QLineEdit;
 class DesignerPropertyPanel : public QWidget {
     Q_OBJECT
 public:
-    DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, QWidget* parent = nullptr);
+    DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The fields offered in the field box ("Pipeline.FIELD").
     void setFieldNames(const QStringList& fields);
@@ -42,6 +45,13 @@ public:
     QDoubleSpinBox* bandHeightBox() const { return m_bandHeight; }
     QComboBox* groupFieldBox() const { return m_groupField; }
     QComboBox* pipelineBox() const { return m_pipeline; }
+    QComboBox* masterFieldBox() const { return m_masterField; }
+    QComboBox* detailFieldBox() const { return m_detailField; }
+    QSpinBox* columnsBox() const { return m_columns; }
+    QComboBox* pageSizeBox() const { return m_pageSize; }
+    QComboBox* orientationBox() const { return m_orientation; }
+    QDoubleSpinBox* pageBox(int i) const { return m_page[i]; } // width, height, margins left, top, right, bottom
+    QPushButton* imageButton() const { return m_loadImage; }
 
     void refresh();
 
@@ -51,9 +61,13 @@ private:
     void apply(const QString& text, const Change& change, QObject* source = nullptr);
     void endTyping() { m_typing = nullptr; }
     void changeSection(const QString& text, const std::function<void(ReportTemplate&)>& change);
+    void changeBand(const QString& text, const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change);
+    void setLink(bool master, const QString& field);
+    void loadImage();
 
     DesignerDocument& m_doc;
     DesignerView& m_view;
+    Dialogs& m_dialogs;
     bool m_filling = false;
     QObject* m_typing = nullptr;
     int m_session = 0;
@@ -83,9 +97,24 @@ private:
     QComboBox* m_calc;
     QComboBox* m_symbology;
     QDoubleSpinBox* m_geometry[4];
+    QPushButton* m_loadImage;
+    QComboBox* m_imageScale;
 
     QLabel* m_bandName;
     QDoubleSpinBox* m_bandHeight;
     QComboBox* m_pipeline;
     QComboBox* m_groupField;
+    QCheckBox* m_printOnFirstPage;
+    QCheckBox* m_newPageAfter;
+    QCheckBox* m_groupNewPage;
+    QCheckBox* m_groupReprint;
+    QComboBox* m_masterField;
+    QComboBox* m_detailField;
+    QSpinBox* m_columns;
+    QDoubleSpinBox* m_columnWidth;
+    QDoubleSpinBox* m_columnGap;
+
+    QComboBox* m_pageSize;
+    QComboBox* m_orientation;
+    QDoubleSpinBox* m_page[6];
 };

@@ -103,7 +103,7 @@ TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs,
     m_view = new DesignerView(*m_doc, this);
     m_view->setData(data, false);
     setCentralWidget(m_view);
-    m_panel = new DesignerPropertyPanel(*m_doc, *m_view);
+    m_panel = new DesignerPropertyPanel(*m_doc, *m_view, m_dialogs);
     m_panel->setFieldNames(fieldNames());
     auto* scroll = new QScrollArea;
     scroll->setWidget(m_panel);

@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -646,4 +648,55 @@ TEST_F(DesignerTest, ElementsShowFieldNamesOrTheReportsDataOnRequest) {
     EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("Oficina Mecânica Ltda"));
     w->action(QStringLiteral("Mostrar Dados"))->setChecked(false);
     EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("[TX_CLIENTE]"));
+}
+
+TEST_F(DesignerTest, PanelSetsUpThePageBandsSubreportLinksAndImages) {
+    auto w = open();
+    DesignerPropertyPanel& p = w->panel();
+    auto layout = [&]() -> const ReportTemplate& { return w->document().layout(); };
+
+    // A wider left margin moves every band on the paper.
+    const double x = w->view().bandItem(kDetail)->scenePos().x();
+    p.pageBox(2)->setValue(25);
+    EXPECT_DOUBLE_EQ(layout().page.marginLeft, 25);
+    EXPECT_DOUBLE_EQ(w->view().bandItem(kDetail)->scenePos().x(), x + 15);
+    // A width typed in makes the paper custom, keeping the A4 height.
+    p.pageBox(0)->setValue(240);
+    EXPECT_EQ(layout().page.size, QStringLiteral("Custom"));
+    EXPECT_EQ(layout().page.paperSize(), QSizeF(240, 297));
+
+    // The lines' sub-report: its link and its columns.
+    const DesignerBandRef lines{{{DesignerBandSlot::Detail, -1, 0}}, DesignerBandSlot::Detail, -1};
+    w->view().setCurrentBand(lines);
+    ASSERT_TRUE(p.masterFieldBox()->isEnabled());
+    emit p.masterFieldBox()->textActivated(QStringLiteral("Ordens.NR_ORDEM"));
+    emit p.detailFieldBox()->textActivated(QStringLiteral("ID_ORDEM"));
+    const ReportSection& sub = layout().body.detail.subreports[0];
+    ASSERT_EQ(sub.links.size(), 1);
+    EXPECT_EQ(sub.links[0], (ReportLink{QStringLiteral("Ordens.NR_ORDEM"), QStringLiteral("ID_ORDEM")}));
+    p.columnsBox()->setValue(3);
+    EXPECT_EQ(layout().body.detail.subreports[0].columns.count, 3);
+
+    // An image from a file; a file that is no image is refused.
+    const QString png = path(QStringLiteral("logo.png")), txt = path(QStringLiteral("logo.txt"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(png));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    w->addElement(ReportElement::Type::Image, kHeader, {150, 2});
+    const DesignerElementRef image{kHeader, 3};
+    ASSERT_EQ(w->view().selection(), QList<DesignerElementRef>{image});
+    dialogs.fileNames.enqueue(txt);
+    p.imageButton()->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("O arquivo %1 não é uma imagem.").arg(txt));
+    EXPECT_TRUE(at(*w, kHeader, 3).imageData.isEmpty());
+    dialogs.fileNames.enqueue(png);
+    p.imageButton()->click();
+    EXPECT_EQ(QImage::fromData(at(*w, kHeader, 3).imageData).size(), QSize(40, 20));
+
+    ASSERT_TRUE(w->btnSalvarClick());
+    EXPECT_EQ(*stored(), layout());
 }
