@@ -113,14 +113,8 @@ int main(int argc, char* argv[]) {
 
     // One copy per user unless the user asks for another.
     SingleInstance instance;
-    if (instance.otherRunning()) {
-        if (!dialogs.confirm(QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?"))) {
-            instance.raiseOther();
-            return 0;
-        }
-    } else {
-        instance.listen();
-    }
+    if (!instance.shouldStart(dialogs))
+        return 0;
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     QStringList arguments = QCoreApplication::arguments();

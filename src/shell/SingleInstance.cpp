@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "forms/Dialogs.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -59,4 +61,15 @@ bool SingleInstance::listen() {
         }
     });
     return true;
+}
+
+bool SingleInstance::shouldStart(Dialogs& dialogs) {
+    if (!otherRunning()) {
+        listen();
+        return true;
+    }
+    if (dialogs.confirm(QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?")))
+        return true;
+    raiseOther();
+    return false;
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+class Dialogs;
 class QLocalServer;
 
 // One running copy per user: the first copy listens on a local socket named after the main
@@ -20,6 +21,10 @@ public:
     bool raiseOther() const;
     // Starts answering later starts (a socket left by a crashed copy is replaced).
     bool listen();
+    // The start-up test: with no other copy this one listens and goes on; with one, the
+    // user is asked whether to open another, and No brings the running copy to the front
+    // and answers false (this process ends).
+    bool shouldStart(Dialogs& dialogs);
 
 signals:
     void raiseRequested();

@@ -27,7 +27,7 @@
 
 TfrmKestrel::TfrmKestrel(Context& context, QWidget* parent) : QMainWindow(parent), m_context(context) {
     setObjectName(QStringLiteral("TfrmKestrel"));
-    setWindowTitle(QApplication::applicationName());
+    setWindowTitle(QStringLiteral("Kestrel"));
     // FormCreate: the module this program is, for the log and the shared tables.
     if (context.sistema)
         context.sistema->ModuleName = QStringLiteral("KESTREL");
@@ -198,7 +198,7 @@ void TfrmKestrel::FormShow() {
 
     Query empresa(c, QStringLiteral("SELECT FIRST 1 TX_NOME, BL_LOGOMARCA FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
     if (empresa.exec() && empresa.next()) {
-        setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationName(), empresa.value(0).toString()));
+        setWindowTitle(QStringLiteral("%1 - %2").arg(QStringLiteral("Kestrel"), empresa.value(0).toString()));
         loadLogo(empresa.value(1).toByteArray());
     }
 
