@@ -1,8 +1,8 @@
 #include "reports/frmVisualizarRelatorio.h"
 
 #include "db/Dataset.h"
+#include "reports/DesignerEntry.h"
 #include "forms/Dialogs.h"
-#include "forms/WindowRegistry.h"
 #include "reports/Report.h"
 #include "reports/ReportPageView.h"
 #include "reports/ReportRenderer.h"
@@ -453,22 +453,13 @@ void TfrmVisualizarRelatorio::btnEmailClick() {
 void TfrmVisualizarRelatorio::btnEditarClick() {
     if (m_busy)
         return;
-    const QString designer = QStringLiteral("TfrmEditarRelatorio");
-    if (!m_context.windows || !m_context.windows->contains(designer)) {
-        m_context.dialogs->message(QStringLiteral("O editor de relatórios ainda não está disponível nesta versão. "
-                                                  "O modelo pode ser alterado no banco de dados (SIS_RELATORIOS)."),
-                                   Dialogs::Kind::Information, QStringLiteral("Editar Relatório"));
+    // The designer saves into the template's row; the report is generated again from what
+    // the row holds when the designer closes.
+    EditReport(*m_context.sistema, *m_context.dialogs, m_report.templateName, m_report.builtIn, this,
+               m_pipelines.get());
+    if (m_context.sistema->programEnded())
         return;
-    }
-    // The designer saves into the template's row; the report is generated again from it.
-    // The argument: the template's name, the Report (built-in layout) and the pipelines the
-    // viewer uses (Empresa and Sistema included), for the designer's field lists.
-    QVariantMap argument{{QStringLiteral("name"), m_report.templateName},
-                         {QStringLiteral("report"), QVariant::fromValue(static_cast<void*>(&m_report))},
-                         {QStringLiteral("pipelines"), QVariant::fromValue(static_cast<void*>(m_pipelines.get()))}};
-    m_context.windows->open(designer, m_context, this, argument);
-    QString error;
-    if (auto stored = m_store->find(m_report.templateName, &error))
+    if (auto stored = m_store->find(m_report.templateName))
         m_layout = *stored;
     generate();
 }

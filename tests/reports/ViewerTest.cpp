@@ -283,11 +283,32 @@ TEST_F(ViewerTest, EnviarHandsThePdfToTheDesktopClient) {
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("Problema no envio do Email"));
 }
 
-TEST_F(ViewerTest, EditarWithoutTheDesignerSaysSo) {
+// "Editar" opens the designer on the report; when it closes, the report is generated
+// again from the template's row as the designer left it.
+TEST_F(ViewerTest, EditarOpensTheDesignerAndRegeneratesFromTheRow) {
     auto v = open();
+    const ReportTemplate changed = listLayout(QStringLiteral("Relação Editada"));
+    QString designerTitle;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits("TfrmEditarRelatorio")) {
+                designerTitle = w->windowTitle();
+                ASSERT_TRUE(sistema->connection().execute(
+                    QStringLiteral("UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
+                    {{"T", QString::fromLatin1(changed.toBytes())}, {"N", report.templateName}}));
+                w->close();
+                poll.stop();
+                return;
+            }
+        }
+    });
+    poll.start();
     v->btnEditar->click();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Editar Relatório"));
+    EXPECT_EQ(designerTitle, QStringLiteral("Editar Relatório"));
+    EXPECT_EQ(v->document().pages[0].items[0].text, QStringLiteral("Relação Editada"));
+    EXPECT_TRUE(v->layout() == changed);
 }
 
 TEST_F(ViewerTest, PreviewReportShowsTheViewerModallyAndFreesIt) {
