@@ -1,0 +1,179 @@
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "forms/DBCheckBox.h"
+#include "forms/DBComboBox.h"
+#include "forms/DBDateEdit.h"
+#include "forms/DBEdit.h"
+#include "forms/DBLookupCombo.h"
+#include "forms/DBMemo.h"
+#include "support/QtPrinters.h"
+#include "support/TestDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+void type(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &press);
+    }
+}
+
+// The company row edited through bound controls on a window.
+class DataAwareControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testdb::openFresh(c, QStringLiteral("controls")));
+        ASSERT_TRUE(c.execute("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, TX_ESTADO) VALUES (1, 'EMPRESA', 'SP')"));
+        ASSERT_TRUE(c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (7, 'Técnico')"));
+        ASSERT_TRUE(c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (9, 'Atendente')"));
+        row = std::make_unique<Dataset>(c);
+        row->setSql(QStringLiteral("SELECT * FROM SIS_EMPRESA"));
+        ASSERT_TRUE(row->open());
+        window.setLayout(new QVBoxLayout);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    template <class T>
+    T* add(T* w) {
+        window.layout()->addWidget(w);
+        return w;
+    }
+    QVariant stored(const char* column) {
+        c.refreshReads();
+        return c.scalar(QStringLiteral("SELECT %1 FROM SIS_EMPRESA WHERE ID_EMPRESA = 1").arg(QLatin1String(column)));
+    }
+    Connection c;
+    std::unique_ptr<Dataset> row;
+    QWidget window;
+};
+
+TEST_F(DataAwareControls, MasksTypeTheirPunctuationAndAnEmptyMaskStoresNull) {
+    struct Case {
+        QString mask;
+        const char* column;
+        QString typed;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {DBEdit::maskCPF(), "TX_CNPJ", "12345678909", "123.456.789-09"},
+        {DBEdit::maskCNPJ(), "TX_CNPJ", "12abc34501de35", "12.ABC.345/01DE-35"}, // letters in the first twelve
+        {DBEdit::maskCNPJ(), "TX_CNPJ", "11222333000181", "11.222.333/0001-81"},
+        {DBEdit::maskCEP(), "TX_CEP", "01310100", "01310-100"},
+        {DBEdit::maskHour(), "TX_COMPLEMENTO", "0830", "08:30"},
+        {DBEdit::maskMonthYear(), "TX_COMPLEMENTO", "122026", "12/2026"},
+        {DBEdit::maskCEP(), "TX_CEP", "", QVariant()},
+    };
+    for (const Case& k : cases) {
+        auto* edit = add(new DBEdit);
+        edit->setEditMask(k.mask);
+        edit->bind(row.get(), QString::fromLatin1(k.column));
+        edit->setFocus();
+        edit->clear();
+        edit->setCursorPosition(0);
+        ASSERT_TRUE(row->edit());
+        row->setValue(QString::fromLatin1(k.column), QStringLiteral("x")); // something to replace
+        edit->clear();
+        edit->setCursorPosition(0);
+        if (k.typed.isEmpty()) {
+            type(edit, QStringLiteral("1"));
+            QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &back);
+        } else {
+            type(edit, k.typed);
+        }
+        ASSERT_TRUE(row->post()) << k.typed.toStdString();
+        EXPECT_EQ(stored(k.column), k.expected) << k.typed.toStdString();
+        // Shown back from the stored value with its punctuation.
+        edit->bind(row.get(), QString::fromLatin1(k.column));
+        EXPECT_EQ(edit->text(), k.expected.isNull() ? QStringLiteral("-") : k.expected.toString())
+            << k.typed.toStdString(); // an empty CEP shows only its dash
+        delete edit;
+    }
+}
+
+TEST_F(DataAwareControls, ChoicesFlagsMemoAndLookupStoreWhatTheTableHolds) {
+    auto* uf = add(new DBComboBox);
+    uf->setChoices({{QStringLiteral("São Paulo"), QStringLiteral("SP")}, {QStringLiteral("Minas Gerais"), QStringLiteral("MG")}});
+    uf->bind(row.get(), QStringLiteral("TX_ESTADO"));
+    EXPECT_EQ(uf->currentText(), QStringLiteral("São Paulo"));
+    ASSERT_TRUE(uf->choose(QStringLiteral("Minas Gerais")));
+    EXPECT_TRUE(row->isEditing()); // choosing starts the edit
+
+    auto* flag = add(new DBCheckBox(QStringLiteral("Logo")));
+    flag->bind(row.get(), QStringLiteral("TX_LOGOMARCA"));
+    EXPECT_FALSE(flag->isChecked());
+    flag->click();
+
+    auto* memo = add(new DBMemo);
+    memo->bind(row.get(), QStringLiteral("TL_EMAIL_ASSINATURA"));
+    memo->setPlainText(QStringLiteral("Atenciosamente,\nEquipe"));
+
+    Dataset funcoes(c);
+    funcoes.setSql(QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
+    ASSERT_TRUE(funcoes.open());
+    auto* lookup = add(new DBLookupCombo);
+    lookup->setListSource(&funcoes, QStringLiteral("ID_FUNCAO"), QStringLiteral("TX_DESCRICAO"));
+    lookup->bind(row.get(), QStringLiteral("NR_NUMERO"));
+    EXPECT_EQ(lookup->count(), 2);
+    EXPECT_EQ(lookup->currentIndex(), -1);
+    ASSERT_TRUE(lookup->choose(QStringLiteral("Técnico")));
+
+    ASSERT_TRUE(row->post());
+    EXPECT_EQ(stored("TX_ESTADO").toString(), QStringLiteral("MG"));
+    EXPECT_EQ(stored("TX_LOGOMARCA").toString(), QStringLiteral("S"));
+    EXPECT_EQ(stored("TL_EMAIL_ASSINATURA").toString(), QStringLiteral("Atenciosamente,\nEquipe"));
+    EXPECT_EQ(stored("NR_NUMERO").toInt(), 7);
+
+    // Cancelling shows the stored values again.
+    flag->click();
+    uf->choose(QStringLiteral("São Paulo"));
+    ASSERT_TRUE(row->cancel());
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_EQ(uf->currentText(), QStringLiteral("Minas Gerais"));
+    EXPECT_EQ(lookup->currentText(), QStringLiteral("Técnico"));
+}
+
+TEST_F(DataAwareControls, DatePickerTakesDdMmYyyyEmptyOrNothingElse) {
+    auto* date = add(new DBDateEdit);
+    auto* other = add(new DBEdit);
+    date->bind(row.get(), QStringLiteral("DT_ATUALIZACAO"));
+    date->setFocus();
+    date->setCursorPosition(0);
+    type(date, QStringLiteral("29022024"));
+    ASSERT_TRUE(row->post());
+    EXPECT_EQ(stored("DT_ATUALIZACAO").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(date->text(), QStringLiteral("29/02/2024"));
+
+    // A day that does not exist is not stored: leaving the box shows the value again.
+    date->setFocus();
+    date->clear();
+    date->setCursorPosition(0);
+    type(date, QStringLiteral("31022024"));
+    other->setFocus();
+    date->clearFocus();
+    emit date->editingFinished();
+    EXPECT_EQ(date->text(), QStringLiteral("29/02/2024"));
+    row->cancel();
+
+    // An emptied box stores no date.
+    date->setFocus();
+    date->selectAll();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(date, &del);
+    ASSERT_TRUE(row->isEditing());
+    ASSERT_TRUE(row->post());
+    EXPECT_TRUE(stored("DT_ATUALIZACAO").isNull());
+
+    date->pick(QDate(2026, 12, 31)); // the calendar's choice
+    ASSERT_TRUE(row->post());
+    EXPECT_EQ(stored("DT_ATUALIZACAO").toDate(), QDate(2026, 12, 31));
+}
+
+} // namespace
