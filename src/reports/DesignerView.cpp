@@ -4,6 +4,7 @@
 #include "reports/DesignerBandItem.h"
 #include "reports/DesignerDocument.h"
 #include "reports/DesignerElementItem.h"
+#include "reports/DesignerElementsCommand.h"
 #include "reports/DesignerSnapper.h"
 
 #include <QGraphicsRectItem>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +61,9 @@ double DesignerView::baseScale() const { return logicalDpiX() / 25.4; }
 void DesignerView::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.25, 8.0);
     setTransform(QTransform::fromScale(baseScale() * m_zoom, baseScale() * m_zoom));
+    if (!m_order.isEmpty())
+        if (DesignerElementItem* item = elementItem(m_order.first()))
+            centerOn(item);
 }
 
 void DesignerView::setData(const ReportPipelines* data, bool show) {
@@ -414,8 +420,56 @@ void DesignerView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+bool DesignerView::moveToBand(DesignerBandItem* target) {
+    const DesignerBandRef from = m_dragItem->ref().band;
+    if (!target || target->ref() == from)
+        return false;
+    for (const DesignerElementRef& r : m_dragRefs)
+        if (!(r.band == from))
+            return false; // a selection across bands stays in its bands
+    DesignerBandItem* source = bandItem(from);
+    const int anchor = int(m_dragRefs.indexOf(m_dragItem->ref()));
+    if (!source || anchor < 0)
+        return false;
+    const QPointF delta = m_doc.element(m_dragRefs[anchor])->rect.topLeft() - m_dragStart[anchor].topLeft();
+    // The drag's own edit gives way to one edit that moves the elements across.
+    QUndoStack& undo = m_doc.undoStack();
+    const auto* top = undo.index() > 0 ? dynamic_cast<const DesignerElementsCommand*>(undo.command(undo.index() - 1))
+                                       : nullptr;
+    if (top && top->session() == m_session)
+        undo.undo();
+    const double shift = source->scenePos().y() - target->scenePos().y();
+    ReportTemplate t = m_doc.layout();
+    ReportBand* src = from.band(t);
+    ReportBand* dst = target->ref().band(t);
+    QList<int> indices;
+    for (const DesignerElementRef& r : m_dragRefs)
+        indices << r.index;
+    std::sort(indices.begin(), indices.end(), std::greater<int>());
+    QList<ReportElement> moved;
+    for (const int i : indices) {
+        ReportElement e = src->elements.takeAt(i);
+        e.rect.translate(delta + QPointF(0, shift));
+        moved.prepend(e);
+    }
+    QList<DesignerElementRef> refs;
+    for (const ReportElement& e : moved) {
+        dst->elements << e;
+        refs << DesignerElementRef{target->ref(), int(dst->elements.size() - 1)};
+    }
+    m_order.clear();
+    m_doc.changeLayout(QStringLiteral("Mover para outra banda"), t);
+    selectElements(refs);
+    setCurrentBand(target->ref());
+    return true;
+}
+
 void DesignerView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_drag != Drag::None && event->button() == Qt::LeftButton) {
+        const QPointF p = mapToScene(event->position().toPoint());
+        DesignerBandItem* over = m_drag == Drag::Move && m_dragItem ? bandAt(p, false) : nullptr;
+        if (over && over->area().contains(over->mapFromScene(p)))
+            moveToBand(over);
         m_drag = Drag::None;
         m_dragItem = nullptr;
         m_dragBand = nullptr;

@@ -79,6 +79,8 @@ private:
     class DesignerSnapper snapperFor(const DesignerBandRef& band) const;
     void moveSelection(const QPointF& delta, int session, bool snap);
     void resizeSelection(const QPointF& delta);
+    // A move that ended over another band takes the elements there.
+    bool moveToBand(DesignerBandItem* target);
 
     DesignerDocument& m_doc;
     QGraphicsScene* m_scene;

@@ -700,3 +700,21 @@ TEST_F(DesignerTest, PanelSetsUpThePageBandsSubreportLinksAndImages) {
     ASSERT_TRUE(w->btnSalvarClick());
     EXPECT_EQ(*stored(), layout());
 }
+
+TEST_F(DesignerTest, DraggedOntoAnotherBandTheElementMovesThere) {
+    auto w = open();
+    const ReportTemplate original = w->document().layout();
+    const DesignerBandRef groupHeader{{}, DesignerBandSlot::GroupHeader, 0};
+    // "Cliente:" from the detail to 3 mm into the group header, 70 mm to the right.
+    drag(w->view().viewport(), point(*w, kDetail, {10, 4.5}), point(*w, groupHeader, {80, 3.2}));
+    ASSERT_EQ(w->document().band(kDetail)->elements.size(), 3);
+    ASSERT_EQ(w->document().band(groupHeader)->elements.size(), 2);
+    const ReportElement& moved = at(*w, groupHeader, 1);
+    EXPECT_EQ(moved.name, QStringLiteral("rotulo"));
+    expectRect(moved.rect, {70, 1, 20, 5}); // the grab point kept (2.5 mm above the pointer), on the grid
+    EXPECT_EQ(w->view().selection(), (QList<DesignerElementRef>{{groupHeader, 1}}));
+    EXPECT_EQ(w->view().currentBand(), groupHeader);
+    EXPECT_EQ(w->document().undoStack().count(), 1);
+    w->document().undoStack().undo();
+    EXPECT_EQ(w->document().layout(), original);
+}
