@@ -60,7 +60,6 @@ struct ReportRenderer::Impl {
     double y = 0, bottomLimit = 0;
     int page = -1;
     bool pageFresh = true; // nothing but headers on the page yet
-    bool startingPage = false;
     bool pageEnded = false;
 
     struct Columns {
@@ -522,7 +521,6 @@ struct ReportRenderer::Impl {
         bottomLimit = paperH - pt(t.page.marginBottom);
         if (footerOnPage(page))
             bottomLimit -= pt(t.pageFooter.height);
-        startingPage = true;
         pageEnded = false;
         ReportPipeline* saved = context;
         context = stack.isEmpty() ? pipelineOf(t.body) : stack.first()->pipeline;
@@ -557,7 +555,6 @@ struct ReportRenderer::Impl {
             }
         }
         context = saved;
-        startingPage = false;
         pageFresh = true;
     }
 

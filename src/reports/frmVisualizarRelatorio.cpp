@@ -329,7 +329,6 @@ void TfrmVisualizarRelatorio::generate() {
         return progress(QStringLiteral("Gerando a página %1").arg(pages + 1), pages);
     });
     m_document = renderer.render();
-    m_generatedOnce = true;
     setBusy(false);
     m_page = 0;
     m_view->setDocument(&m_document);

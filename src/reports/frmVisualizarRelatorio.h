@@ -115,7 +115,6 @@ private:
     std::unique_ptr<ReportPipelines> m_pipelines;
     ReportTemplate m_layout;
     ReportDocument m_document;
-    bool m_generatedOnce = false;
 
     QToolBar* m_toolbar = nullptr;
     QActionGroup* m_zoomGroup = nullptr;
