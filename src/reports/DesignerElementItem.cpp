@@ -18,8 +18,12 @@ DesignerElementItem::DesignerElementItem(const DesignerElementRef& ref, const Re
 
 void DesignerElementItem::setElement(const ReportElement& element) {
     prepareGeometryChange();
+    // Moved only: what it draws stays the same (a drag repaints without laying out again).
+    ReportElement placed = m_element;
+    placed.rect.moveTopLeft(element.rect.topLeft());
+    if (!(placed == element))
+        m_painter.reset();
     m_element = element;
-    m_painter.reset();
     setPos(element.rect.topLeft());
     update();
 }
