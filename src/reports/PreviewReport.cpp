@@ -1,6 +1,10 @@
 #include "reports/PreviewReport.h"
 
+#include "reports/ReportRenderer.h"
+#include "reports/ReportTemplateStore.h"
+#include "reports/SystemPipelines.h"
 #include "reports/frmVisualizarRelatorio.h"
+#include "system/dtmSistema.h"
 
 #include <memory>
 
@@ -9,4 +13,16 @@ void PreviewReport(Context& context, Report& report, QWidget* parent) {
     auto viewer = std::make_unique<TfrmVisualizarRelatorio>(context, report, parent);
     viewer->setWindowState(viewer->windowState() | Qt::WindowMaximized);
     viewer->exec();
+}
+
+bool ReportToPdf(TdtmSistema& sistema, Report& report, const QString& fileName) {
+    ReportTemplateStore store(sistema);
+    const ReportTemplate layout = store.load(report.templateName, report.builtIn).layout;
+    if (sistema.programEnded())
+        return false;
+    SystemPipelines system(sistema);
+    ReportPipelines pipelines = report.pipelines;
+    system.addTo(pipelines);
+    const ReportDocument document = ReportRenderer(layout, pipelines).render();
+    return document.writePdf(fileName, report.templateName);
 }

@@ -334,4 +334,14 @@ TEST_F(ViewerTest, PreviewReportShowsTheViewerModallyAndFreesIt) {
     EXPECT_EQ(storedRows(), 1);
 }
 
+TEST_F(ViewerTest, ReportToPdfWithoutTheViewer) {
+    const QString file = path(QStringLiteral("direto.pdf"));
+    ASSERT_TRUE(ReportToPdf(*sistema, report, file));
+    EXPECT_EQ(storedRows(), 1);
+    const PdfText pdf = readPdf(file);
+    EXPECT_GT(pdf.pages, 3);
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Oficina Mecânica Ação Ltda")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Página %1 de %1").arg(pdf.pages)));
+}
+
 } // namespace
