@@ -52,6 +52,23 @@ void DBGrid::setDataset(Dataset* dataset) {
     // dataset posts a pending edit itself when the grid moves it to another row.
     disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), m_model, SLOT(submit()));
     m_model->attachSelectionModel(selectionModel());
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyColumnWidths);
+    applyColumnWidths();
+}
+
+void DBGrid::applyColumnWidths() {
+    // Columns as wide as their width in characters of the grid's font; the titles always
+    // show (the model's size hint gives widths only).
+    horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
+    if (!m_model)
+        return;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QSize hint = m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize();
+        if (hint.width() > 0)
+            horizontalHeader()->resizeSection(c, (hint.width() - 8) / 8 * charWidth + 12);
+    }
 }
 
 Dataset* DBGrid::dataset() const { return m_model ? m_model->dataset() : nullptr; }

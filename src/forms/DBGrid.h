@@ -22,6 +22,7 @@ public:
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     // Moves to the next cell as Enter does.
     void moveToNextCell();
+    void applyColumnWidths();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
