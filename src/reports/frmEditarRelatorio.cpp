@@ -6,6 +6,7 @@
 #include "reports/DesignerView.h"
 #include "reports/ReportPipeline.h"
 #include "reports/ReportTemplateStore.h"
+#include "system/dtmSistema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,7 @@ TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs,
                                          const ReportTemplate& layout, const ReportTemplate& builtIn,
                                          const ReportPipelines* data, QWidget* parent)
     : QMainWindow(parent), m_sistema(sistema), m_dialogs(dialogs), m_name(reportName), m_builtIn(builtIn),
-      m_data(data), m_store(std::make_unique<ReportTemplateStore>(sistema)) {
+      m_baseline(layout), m_data(data), m_store(std::make_unique<ReportTemplateStore>(sistema)) {
     setObjectName(QStringLiteral("frmEditarRelatorio"));
     setWindowTitle(QStringLiteral("Editar Relatório"));
     setWindowState(Qt::WindowMaximized);
@@ -301,8 +302,18 @@ void TfrmEditarRelatorio::updateActions() {
 
 bool TfrmEditarRelatorio::btnSalvarClick() {
     ReportTemplate t = m_doc->layout();
+    // Another workstation may have saved this template meanwhile: its work is not
+    // overwritten without asking.
+    const auto now = m_store->find(m_name);
+    if (m_sistema.programEnded())
+        return false;
+    if (now && !(*now == m_baseline) && !(*now == t) &&
+        !m_dialogs.confirm(QStringLiteral("O modelo deste relatório foi alterado em outra estação depois de aberto "
+                                          "aqui. Substituir pelo modelo desta tela?")))
+        return false;
     if (!m_store->save(m_name, t))
         return false; // the connection's error handler has told the user
+    m_baseline = t;
     m_doc->undoStack().setClean();
     m_saved = true;
     m_status->setText(QStringLiteral("Relatório salvo."));

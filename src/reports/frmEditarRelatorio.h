@@ -74,6 +74,7 @@ private:
     Dialogs& m_dialogs;
     QString m_name;
     ReportTemplate m_builtIn;
+    ReportTemplate m_baseline; // the stored template this window started from (or last saved)
     const ReportPipelines* m_data;
     std::unique_ptr<ReportTemplateStore> m_store;
     DesignerDocument* m_doc;

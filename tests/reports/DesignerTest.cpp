@@ -718,3 +718,30 @@ TEST_F(DesignerTest, DraggedOntoAnotherBandTheElementMovesThere) {
     w->document().undoStack().undo();
     EXPECT_EQ(w->document().layout(), original);
 }
+
+// Two workstations on one template: the second to save is asked before it overwrites.
+TEST_F(DesignerTest, SavingOverAnotherWorkstationsChangesAsksFirst) {
+    auto mine = open();
+    auto theirs = open();
+    theirs->view().selectElements({{kDetail, 0}});
+    key(&theirs->view(), Qt::Key_Down);
+    ASSERT_TRUE(theirs->btnSalvarClick());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    const ReportTemplate theirLayout = *stored();
+
+    mine->view().selectElements({{kDetail, 2}});
+    key(&mine->view(), Qt::Key_Up);
+    EXPECT_FALSE(mine->btnSalvarClick()); // answered No
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("O modelo deste relatório foi alterado em outra estação "
+                                                          "depois de aberto aqui. Substituir pelo modelo desta tela?")});
+    EXPECT_EQ(*stored(), theirLayout);
+    EXPECT_TRUE(mine->modified());
+    dialogs.answers.enqueue(true);
+    EXPECT_TRUE(mine->btnSalvarClick());
+    EXPECT_EQ(*stored(), mine->document().layout());
+    // From then on this window's own saves go through without a question.
+    dialogs.clear();
+    key(&mine->view(), Qt::Key_Up);
+    EXPECT_TRUE(mine->btnSalvarClick());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
