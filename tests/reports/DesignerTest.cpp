@@ -574,6 +574,24 @@ TEST_F(DesignerTest, EditReportOpensTheStoredTemplateAndTellsWhetherItWasSaved) 
     }));
 }
 
+TEST_F(DesignerTest, EditReportOnAnUnreadableStoredTemplateSaysSoAndOpensTheBuiltIn) {
+    ASSERT_TRUE(sistema->IB_Script(
+        QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) VALUES (1, :NOME, :MODELO)"),
+        {{QStringLiteral("NOME"), kName}, {QStringLiteral("MODELO"), QStringLiteral("object ppReport: TppReport")}}));
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<TfrmEditarRelatorio*>(top); w && w->isVisible()) {
+                EXPECT_EQ(w->document().layout(), orderForm());
+                w->close();
+            }
+    });
+    EXPECT_FALSE(EditReport(*sistema, dialogs, kName, orderForm(), nullptr, &pipelines));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("O modelo gravado do relatório \"Formulário de Ordem de Serviço\" não pôde ser "
+                                         "lido. O modelo padrão foi aberto; ao salvar, ele substituirá o gravado.")});
+    EXPECT_EQ(dialogs.shown.first().kind, Dialogs::Kind::Warning);
+}
+
 TEST_F(DesignerTest, PropertyPanelChangesTheWholeSelectionAsOneEdit) {
     auto w = open();
     DesignerPropertyPanel& p = w->panel();
