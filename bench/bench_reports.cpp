@@ -25,7 +25,8 @@ int g_rows = 1000;
 QString g_keep;
 Connection* g_conn = nullptr;
 
-ReportElement element(ReportElement::Type type, const QString& s, double x, double y, double w, double h = 4.5) {
+ReportElement element(ReportElement::Type type, const QString& s, double x, double y, double w,
+                      double h = 4.5) {
     ReportElement e;
     e.type = type;
     e.rect = QRectF(x, y, w, h);
@@ -42,12 +43,15 @@ ReportTemplate orderReport(const QString& pipeline) {
     ReportTemplate t;
     t.pageHeader.enabled = true;
     t.pageHeader.height = 16;
-    ReportElement title = element(T::Label, QStringLiteral("Relatório de Ordens de Serviço"), 0, 0, 190, 7);
+    ReportElement title =
+        element(T::Label, QStringLiteral("Relatório de Ordens de Serviço"), 0, 0, 190, 7);
     title.font.size = 14;
     title.font.bold = true;
     title.alignment = Qt::AlignHCenter | Qt::AlignTop;
     ReportElement line = element(T::Line, {}, 0, 15, 190, 0);
-    t.pageHeader.elements << title << element(T::Label, QStringLiteral("Oficina Mecânica Ação Ltda"), 0, 8, 120)
+    t.pageHeader.elements << title
+                          << element(T::Label, QStringLiteral("Oficina Mecânica Ação Ltda"), 0, 8,
+                                     120)
                           << line;
     t.pageFooter.enabled = true;
     t.pageFooter.height = 8;
@@ -57,8 +61,11 @@ ReportTemplate orderReport(const QString& pipeline) {
     t.body.pipeline = pipeline;
     t.body.columnHeader.enabled = true;
     t.body.columnHeader.height = 6;
-    for (const auto& [text, x, w] : {std::tuple{"Data", 0.0, 20.0}, {"Ordem", 21.0, 15.0}, {"Cliente", 37.0, 60.0},
-                                    {"Descrição", 98.0, 70.0}, {"Valor Total", 169.0, 21.0}}) {
+    for (const auto& [text, x, w] : {std::tuple{"Data", 0.0, 20.0},
+                                     {"Ordem", 21.0, 15.0},
+                                     {"Cliente", 37.0, 60.0},
+                                     {"Descrição", 98.0, 70.0},
+                                     {"Valor Total", 169.0, 21.0}}) {
         ReportElement h = element(T::Label, QString::fromUtf8(text), x, 0.5, w);
         h.font.bold = true;
         t.body.columnHeader.elements << h;
@@ -72,7 +79,8 @@ ReportTemplate orderReport(const QString& pipeline) {
     value.format = QStringLiteral("#,0.00;-#,0.00");
     value.alignment = Qt::AlignRight | Qt::AlignTop;
     t.body.detail.elements << date << element(T::Field, QStringLiteral("CD_DEBITO"), 21, 0.25, 15)
-                           << element(T::Field, QStringLiteral("TX_CLIENTE"), 37, 0.25, 60) << memo << value;
+                           << element(T::Field, QStringLiteral("TX_CLIENTE"), 37, 0.25, 60) << memo
+                           << value;
     t.body.summary.enabled = true;
     t.body.summary.height = 8;
     ReportElement sum = element(T::Calc, QStringLiteral("VL_DOCUMENTO"), 150, 2, 40);
@@ -82,20 +90,24 @@ ReportTemplate orderReport(const QString& pipeline) {
 }
 
 QString description(int i) {
-    return i % 3 == 0 ? QStringLiteral("Troca de óleo e filtros; revisão dos freios, alinhamento e balanceamento "
-                                       "das quatro rodas")
-                      : QStringLiteral("Revisão de %1 km").arg(10000 * (i % 9 + 1));
+    return i % 3 == 0
+               ? QStringLiteral(
+                     "Troca de óleo e filtros; revisão dos freios, alinhamento e balanceamento "
+                     "das quatro rodas")
+               : QStringLiteral("Revisão de %1 km").arg(10000 * (i % 9 + 1));
 }
 
 MemoryPipeline& memoryRows() {
-    static MemoryPipeline rows(QStringLiteral("Ordens"), {QStringLiteral("DT_EMISSAO"), QStringLiteral("CD_DEBITO"),
-                                                          QStringLiteral("TX_CLIENTE"), QStringLiteral("TX_DESCRICAO"),
-                                                          QStringLiteral("VL_DOCUMENTO")});
+    static MemoryPipeline rows(QStringLiteral("Ordens"),
+                               {QStringLiteral("DT_EMISSAO"), QStringLiteral("CD_DEBITO"),
+                                QStringLiteral("TX_CLIENTE"), QStringLiteral("TX_DESCRICAO"),
+                                QStringLiteral("VL_DOCUMENTO")});
     if (rows.rowCount() == 0)
         for (int i = 1; i <= g_rows; ++i)
             rows.addRow({QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime()),
                          QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
-                         QStringLiteral("Cliente de Teste Número %1").arg(i), description(i), 150.0 + (i % 1000) / 100.0});
+                         QStringLiteral("Cliente de Teste Número %1").arg(i), description(i),
+                         150.0 + (i % 1000) / 100.0});
     return rows;
 }
 
@@ -103,25 +115,28 @@ void run(benchmark::State& state, ReportPipeline& pipeline, bool pdf) {
     ReportPipelines pipelines;
     pipelines.add(&pipeline);
     const ReportTemplate t = orderReport(pipeline.name());
-    const QString file = QDir::tempPath() + QStringLiteral("/kestrel-bench-report-%1.pdf").arg(getpid());
+    const QString file =
+        QDir::tempPath() + QStringLiteral("/kestrel-bench-report-%1.pdf").arg(getpid());
     int pages = 0;
     for (auto _ : state) {
         ReportDocument doc = ReportRenderer(t, pipelines).render();
         pages = doc.pageCount();
-        if (pdf && !doc.writePdf(file))
-            state.SkipWithError("could not write the PDF");
-        if (!g_keep.isEmpty() && pdf)
-            doc.writePdf(g_keep);
+        if (pdf && !doc.writePdf(file)) state.SkipWithError("could not write the PDF");
+        if (!g_keep.isEmpty() && pdf) doc.writePdf(g_keep);
     }
-    if (pdf)
-        state.counters["PDF MB"] = double(QFile(file).size()) / 1e6;
+    if (pdf) state.counters["PDF MB"] = double(QFile(file).size()) / 1e6;
     QFile::remove(file);
     state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_LayoutFromMemory(benchmark::State& state) { run(state, memoryRows(), false); }
-void BM_PdfFromMemory(benchmark::State& state) { run(state, memoryRows(), true); }
+void BM_LayoutFromMemory(benchmark::State& state) {
+    run(state, memoryRows(), false);
+}
+void BM_PdfFromMemory(benchmark::State& state) {
+    run(state, memoryRows(), true);
+}
 
 void BM_PdfFromDataset(benchmark::State& state) {
     Dataset ds(*g_conn);
@@ -141,9 +156,12 @@ BENCHMARK(BM_PdfFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfFromDataset)->Unit(benchmark::kMillisecond);
 
 bool fill(Connection& c, int rows) {
-    Query q(c, QStringLiteral("INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, TP_LANCAMENTO, ID_LANCAMENTO, "
-                              "TX_DESCRICAO, ID_CONTA_DEBITO, DT_EMISSAO, DT_VENCIMENTO, VL_DOCUMENTO, CD_DEBITO) "
-                              "VALUES (:ID, 'SRV', :ID, :DESCRICAO, :CONTA, :EMISSAO, :EMISSAO, :VALOR, :DOCUMENTO)"));
+    Query q(
+        c, QStringLiteral(
+               "INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, TP_LANCAMENTO, ID_LANCAMENTO, "
+               "TX_DESCRICAO, ID_CONTA_DEBITO, DT_EMISSAO, DT_VENCIMENTO, VL_DOCUMENTO, CD_DEBITO) "
+               "VALUES (:ID, 'SRV', :ID, :DESCRICAO, :CONTA, :EMISSAO, :EMISSAO, :VALOR, "
+               ":DOCUMENTO)"));
     TransactionScope scope(c);
     for (int i = 1; i <= rows; ++i) {
         q.bind(QStringLiteral("ID"), i);
@@ -152,8 +170,7 @@ bool fill(Connection& c, int rows) {
         q.bind(QStringLiteral("EMISSAO"), QDate(2026, 1, 1).addDays(i % 365));
         q.bind(QStringLiteral("VALOR"), 150.0 + (i % 1000) / 100.0);
         q.bind(QStringLiteral("DOCUMENTO"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')));
-        if (!q.exec())
-            return false;
+        if (!q.exec()) return false;
     }
     return scope.commit();
 }
@@ -161,8 +178,7 @@ bool fill(Connection& c, int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--rows=", 7) == 0)
@@ -170,13 +186,15 @@ int main(int argc, char** argv) {
         else if (strncmp(argv[i], "--keep=", 7) == 0)
             g_keep = QString::fromLocal8Bit(argv[i] + 7);
     }
-    const QString path = QDir::tempPath() + QStringLiteral("/kestrel-bench-reports-%1.fdb").arg(getpid());
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/kestrel-bench-reports-%1.fdb").arg(getpid());
     QFile::remove(path);
     Connection c;
     ConnectionParams p;
     p.database = path;
     if (!Schema::createDatabase(c, p, false) || !fill(c, g_rows)) {
-        fprintf(stderr, "could not prepare %s: %s\n", qPrintable(path), qPrintable(c.lastError().text()));
+        fprintf(stderr, "could not prepare %s: %s\n", qPrintable(path),
+                qPrintable(c.lastError().text()));
         c.dropDatabase();
         return 1;
     }

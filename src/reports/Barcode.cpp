@@ -4,10 +4,10 @@
 
 namespace barcode {
 
-std::shared_ptr<const QVector<QRectF>> bars(const QString& symbology, const QString& data, const QSizeF& size,
-                                             double moduleWidth, Qt::Alignment alignment) {
-    if (data.isEmpty() || size.isEmpty())
-        return nullptr;
+std::shared_ptr<const QVector<QRectF>> bars(const QString& symbology, const QString& data,
+                                            const QSizeF& size, double moduleWidth,
+                                            Qt::Alignment alignment) {
+    if (data.isEmpty() || size.isEmpty()) return nullptr;
     const bool qr = symbology.compare(QLatin1String("QR"), Qt::CaseInsensitive) == 0;
     int code = BARCODE_C25INTER;
     if (qr)
@@ -15,8 +15,7 @@ std::shared_ptr<const QVector<QRectF>> bars(const QString& symbology, const QStr
     else if (symbology.compare(QLatin1String("Code128"), Qt::CaseInsensitive) == 0)
         code = BARCODE_CODE128;
     zint_symbol* symbol = ZBarcode_Create();
-    if (!symbol)
-        return nullptr;
+    if (!symbol) return nullptr;
     symbol->symbology = code;
     symbol->show_hrt = 0;
     symbol->whitespace_width = 0;
@@ -26,7 +25,8 @@ std::shared_ptr<const QVector<QRectF>> bars(const QString& symbology, const QStr
     const int error = ZBarcode_Encode_and_Buffer_Vector(
         symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     std::shared_ptr<QVector<QRectF>> out;
-    if (error < ZINT_ERROR && symbol->vector && symbol->vector->width > 0 && symbol->vector->height > 0) {
+    if (error < ZINT_ERROR && symbol->vector && symbol->vector->width > 0 &&
+        symbol->vector->height > 0) {
         const double vw = symbol->vector->width, vh = symbol->vector->height;
         double sx = size.width() / vw, sy = size.height() / vh, dx = 0, dy = 0;
         if (qr) {

@@ -18,8 +18,7 @@ void PreviewReport(Context& context, Report& report, QWidget* parent) {
 bool ReportToPdf(TdtmSistema& sistema, Report& report, const QString& fileName) {
     ReportTemplateStore store(sistema);
     const ReportTemplate layout = store.load(report.templateName, report.builtIn).layout;
-    if (sistema.programEnded())
-        return false;
+    if (sistema.programEnded()) return false;
     SystemPipelines system(sistema);
     ReportPipelines pipelines = report.pipelines;
     system.addTo(pipelines);

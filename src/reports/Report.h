@@ -9,10 +9,10 @@
 // pipelines its data comes from. The "Empresa" and "Sistema" pipelines are added by the
 // viewer unless the window gives its own.
 //
-//   MemoryPipeline ...; DatasetPipeline ordens("Ordens", tblOrdens, DatasetPipeline::Rows::Current);
-//   Report report{QStringLiteral("Formulário de Ordem de Serviço"), builtInOrderForm()};
-//   report.pipelines.add(&ordens);
-//   PreviewReport(context, report, this);
+//   MemoryPipeline ...; DatasetPipeline ordens("Ordens", tblOrdens,
+//   DatasetPipeline::Rows::Current); Report report{QStringLiteral("Formulário de Ordem de
+//   Serviço"), builtInOrderForm()}; report.pipelines.add(&ordens); PreviewReport(context, report,
+//   this);
 struct Report {
     QString templateName;
     ReportTemplate builtIn;

@@ -5,12 +5,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic, bool underline) {
+int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic,
+                              bool underline) {
     const int pixels = std::max(1, int(std::lround(pointSize * kFontScale)));
     for (int i = 0; i < m_fonts.size(); ++i) {
         const QFont& f = m_fonts[i];
-        if (f.family() == family && f.pixelSize() == pixels && f.bold() == bold && f.italic() == italic &&
-            f.underline() == underline)
+        if (f.family() == family && f.pixelSize() == pixels && f.bold() == bold &&
+            f.italic() == italic && f.underline() == underline)
             return i;
     }
     QFont f(family);
@@ -28,17 +29,19 @@ int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold
 QPageLayout ReportDocument::pageLayout() const {
     const bool wide = pageSize.width() > pageSize.height();
     const QSizeF portrait = wide ? pageSize.transposed() : pageSize;
-    return QPageLayout(QPageSize(portrait, QPageSize::Point), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(QPageSize(portrait, QPageSize::Point),
+                       wide ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
 
 void ReportDocument::paintPage(QPainter& p, int page) const {
-    if (page < 0 || page >= pages.size())
-        return;
+    if (page < 0 || page >= pages.size()) return;
     const double k = kFontScale;
     p.save();
     p.scale(1.0 / k, 1.0 / k);
-    auto scaled = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+    auto scaled = [k](const QRectF& r) {
+        return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+    };
     int currentFont = -1;
     for (const ReportItem& it : pages[page].items) {
         switch (it.kind) {
@@ -52,7 +55,8 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
             break;
         case ReportItem::Kind::Line:
             p.setPen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::FlatCap));
-            p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k), QPointF(it.rect.right() * k, it.rect.bottom() * k));
+            p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k),
+                       QPointF(it.rect.right() * k, it.rect.bottom() * k));
             break;
         case ReportItem::Kind::Rect:
             p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * k) : QPen(Qt::NoPen));
@@ -79,17 +83,13 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
 
 bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int from, int to,
                              const Progress& progress) const {
-    if (from <= 0)
-        from = 1;
-    if (to <= 0 || to > pageCount())
-        to = pageCount();
+    if (from <= 0) from = 1;
+    if (to <= 0 || to > pageCount()) to = pageCount();
     const double scale = device.logicalDpiX() / 72.0;
     const double scaleY = device.logicalDpiY() / 72.0;
     for (int i = from; i <= to; ++i) {
-        if (progress && !progress(i, pageCount()))
-            return false;
-        if (i > from)
-            device.newPage();
+        if (progress && !progress(i, pageCount())) return false;
+        if (i > from) device.newPage();
         painter.save();
         painter.scale(scale, scaleY);
         paintPage(painter, i - 1);
@@ -98,7 +98,8 @@ bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int f
     return true;
 }
 
-bool ReportDocument::writePdf(const QString& fileName, const QString& title, const Progress& progress) const {
+bool ReportDocument::writePdf(const QString& fileName, const QString& title,
+                              const Progress& progress) const {
     QFile::remove(fileName);
     QPdfWriter pdf(fileName);
     pdf.setResolution(1200);
@@ -106,8 +107,7 @@ bool ReportDocument::writePdf(const QString& fileName, const QString& title, con
     pdf.setCreator(QStringLiteral("Kestrel"));
     pdf.setPageLayout(pageLayout());
     QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
+    if (!painter.begin(&pdf)) return false;
     const bool done = paintTo(painter, pdf, 0, 0, progress);
     painter.end();
     if (!done) {

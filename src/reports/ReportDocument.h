@@ -22,11 +22,11 @@ struct ReportItem {
     Kind kind = Kind::Text;
     QRectF rect;
     QString text;
-    int font = 0;                 // index into the document's fonts
-    int flags = 0;                // Qt alignment flags of the text
-    QColor color = Qt::black;     // text, line or frame colour
-    QColor fill;                  // Rect and Bars fill; invalid: none
-    double penWidth = 0;          // Line and Rect frame, points; 0: no frame
+    int font = 0;             // index into the document's fonts
+    int flags = 0;            // Qt alignment flags of the text
+    QColor color = Qt::black; // text, line or frame colour
+    QColor fill;              // Rect and Bars fill; invalid: none
+    double penWidth = 0;      // Line and Rect frame, points; 0: no frame
     QImage image;
     std::shared_ptr<const QVector<QRectF>> bars; // Bars: rectangles in points, item-relative
 };
@@ -62,7 +62,8 @@ public:
     bool paintTo(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = 0,
                  const Progress& progress = {}) const;
     // A PDF file with every page. False when the file cannot be written or `progress` stopped.
-    bool writePdf(const QString& fileName, const QString& title = {}, const Progress& progress = {}) const;
+    bool writePdf(const QString& fileName, const QString& title = {},
+                  const Progress& progress = {}) const;
 
 private:
     QVector<QFont> m_fonts;

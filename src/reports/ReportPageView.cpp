@@ -26,7 +26,9 @@ void ReportPageView::setZoom(double zoom) {
     update();
 }
 
-double ReportPageView::baseScale() const { return logicalDpiX() / 72.0; }
+double ReportPageView::baseScale() const {
+    return logicalDpiX() / 72.0;
+}
 
 QSizeF ReportPageView::pageSizeAtFullScale() const {
     const QSizeF points = m_document ? m_document->pageSize : QSizeF(595, 842);
@@ -41,8 +43,7 @@ QSize ReportPageView::sizeHint() const {
 void ReportPageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Dark));
-    if (!m_document || m_document->pageCount() == 0)
-        return;
+    if (!m_document || m_document->pageCount() == 0) return;
     const QSizeF s = pageSizeAtFullScale() * m_zoom;
     const QRectF paper(kMargin, kMargin, s.width(), s.height());
     p.fillRect(paper.translated(3, 3), QColor(60, 60, 60));

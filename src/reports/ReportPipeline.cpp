@@ -2,9 +2,13 @@
 
 #include "db/Dataset.h"
 
-FieldType ReportPipeline::fieldType(const QString& field) const { return typeOf(value(field)); }
+FieldType ReportPipeline::fieldType(const QString& field) const {
+    return typeOf(value(field));
+}
 
-QString ReportPipeline::displayFormat(const QString&) const { return {}; }
+QString ReportPipeline::displayFormat(const QString&) const {
+    return {};
+}
 
 FieldType ReportPipeline::typeOf(const QVariant& v) {
     switch (v.typeId()) {
@@ -37,7 +41,9 @@ FieldType ReportPipeline::typeOf(const QVariant& v) {
 DatasetPipeline::DatasetPipeline(const QString& name, Dataset& dataset, Rows rows)
     : ReportPipeline(name), m_dataset(dataset), m_rows(rows) {}
 
-void DatasetPipeline::begin() { m_saved = m_dataset.recNo(); }
+void DatasetPipeline::begin() {
+    m_saved = m_dataset.recNo();
+}
 
 void DatasetPipeline::end() {
     if (m_rows == Rows::All && m_saved >= 0 && m_dataset.recNo() != m_saved)
@@ -45,20 +51,19 @@ void DatasetPipeline::end() {
 }
 
 bool DatasetPipeline::first() {
-    if (!m_dataset.isActive() || m_dataset.isEmpty())
-        return false;
-    if (m_rows == Rows::Current)
-        return m_dataset.recNo() >= 0;
+    if (!m_dataset.isActive() || m_dataset.isEmpty()) return false;
+    if (m_rows == Rows::Current) return m_dataset.recNo() >= 0;
     return m_dataset.first();
 }
 
 bool DatasetPipeline::next() {
-    if (m_rows == Rows::Current)
-        return false;
+    if (m_rows == Rows::Current) return false;
     return m_dataset.next();
 }
 
-QVariant DatasetPipeline::value(const QString& field) const { return m_dataset.value(field); }
+QVariant DatasetPipeline::value(const QString& field) const {
+    return m_dataset.value(field);
+}
 
 FieldType DatasetPipeline::fieldType(const QString& field) const {
     const int i = m_dataset.fieldIndex(field);
@@ -84,8 +89,7 @@ FieldValuePipeline::FieldValuePipeline(const QString& name, int recordCount)
 
 void FieldValuePipeline::addField(const QString& field, Getter getter, FieldType type, int size) {
     const QString key = field.toUpper();
-    if (!m_fields.contains(key))
-        m_order << key;
+    if (!m_fields.contains(key)) m_order << key;
     m_fields.insert(key, Def{std::move(getter), type, size});
 }
 
@@ -94,15 +98,15 @@ bool FieldValuePipeline::first() {
     return m_count > 0;
 }
 
-bool FieldValuePipeline::next() { return ++m_at < m_count; }
+bool FieldValuePipeline::next() {
+    return ++m_at < m_count;
+}
 
 QVariant FieldValuePipeline::value(const QString& field) const {
     const auto it = m_fields.constFind(field.toUpper());
-    if (it == m_fields.constEnd() || !it->getter)
-        return {};
+    if (it == m_fields.constEnd() || !it->getter) return {};
     QVariant v = it->getter();
-    if (it->size > 0 && v.typeId() == QMetaType::QString)
-        v = v.toString().left(it->size);
+    if (it->size > 0 && v.typeId() == QMetaType::QString) v = v.toString().left(it->size);
     return v;
 }
 
@@ -119,7 +123,9 @@ MemoryPipeline::MemoryPipeline(const QString& name, const QStringList& fields)
         m_index.insert(fields[i].toUpper(), i);
 }
 
-void MemoryPipeline::addRow(const QVariantList& values) { m_rows << values; }
+void MemoryPipeline::addRow(const QVariantList& values) {
+    m_rows << values;
+}
 
 bool MemoryPipeline::first() {
     m_at = 0;
@@ -127,14 +133,12 @@ bool MemoryPipeline::first() {
 }
 
 bool MemoryPipeline::next() {
-    if (m_at < int(m_rows.size()))
-        ++m_at;
+    if (m_at < int(m_rows.size())) ++m_at;
     return m_at < int(m_rows.size());
 }
 
 QVariant MemoryPipeline::value(const QString& field) const {
-    if (m_at < 0 || m_at >= int(m_rows.size()))
-        return {};
+    if (m_at < 0 || m_at >= int(m_rows.size())) return {};
     const int i = m_index.value(field.toUpper(), -1);
     return i < 0 ? QVariant() : m_rows[m_at].value(i);
 }
@@ -142,18 +146,15 @@ QVariant MemoryPipeline::value(const QString& field) const {
 // --- ReportPipelines -------------------------------------------------------------------
 
 void ReportPipelines::add(ReportPipeline* pipeline) {
-    if (pipeline)
-        m_list << pipeline;
+    if (pipeline) m_list << pipeline;
 }
 
 void ReportPipelines::addDefault(ReportPipeline* pipeline) {
-    if (pipeline && !find(pipeline->name()))
-        m_list << pipeline;
+    if (pipeline && !find(pipeline->name())) m_list << pipeline;
 }
 
 ReportPipeline* ReportPipelines::find(const QString& name) const {
     for (ReportPipeline* p : m_list)
-        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
-            return p;
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0) return p;
     return nullptr;
 }

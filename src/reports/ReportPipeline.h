@@ -73,7 +73,8 @@ public:
     FieldValuePipeline(const QString& name, int recordCount = 1);
 
     // A field of the given type (and text size, cut to it; 0 leaves it whole).
-    void addField(const QString& field, Getter getter, FieldType type = FieldType::String, int size = 0);
+    void addField(const QString& field, Getter getter, FieldType type = FieldType::String,
+                  int size = 0);
 
     bool first() override;
     bool next() override;

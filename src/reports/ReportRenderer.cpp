@@ -14,8 +14,12 @@ namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kEps = 0.01;
 
-double pt(double mm) { return mm * kPointsPerMm; }
-QRectF pt(const QRectF& r) { return QRectF(pt(r.x()), pt(r.y()), pt(r.width()), pt(r.height())); }
+double pt(double mm) {
+    return mm * kPointsPerMm;
+}
+QRectF pt(const QRectF& r) {
+    return QRectF(pt(r.x()), pt(r.y()), pt(r.width()), pt(r.height()));
+}
 
 bool isNumber(FieldType t) {
     return t == FieldType::Integer || t == FieldType::Numeric || t == FieldType::Double;
@@ -64,7 +68,7 @@ struct ReportRenderer::Impl {
 
     struct Columns {
         int col = 0;
-        double rowTop = 0, rowHeight = 0; // across then down
+        double rowTop = 0, rowHeight = 0;      // across then down
         double colTop = 0, colY = 0, maxY = 0; // down then across
         bool open = false;
     };
@@ -102,19 +106,18 @@ struct ReportRenderer::Impl {
     Ref resolve(const QString& name) const {
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot > 0) {
-            if (ReportPipeline* p = pipelines.find(name.left(dot)))
-                return {p, name.mid(dot + 1)};
+            if (ReportPipeline* p = pipelines.find(name.left(dot))) return {p, name.mid(dot + 1)};
         }
         return {context, name};
     }
-    static QString key(const Ref& r) { return r.pipeline->name().toUpper() + QLatin1Char('.') + r.field.toUpper(); }
+    static QString key(const Ref& r) {
+        return r.pipeline->name().toUpper() + QLatin1Char('.') + r.field.toUpper();
+    }
     QVariant value(const Ref& r) const {
-        if (!r.pipeline)
-            return {};
+        if (!r.pipeline) return {};
         if (override) {
             const auto it = override->constFind(key(r));
-            if (it != override->constEnd())
-                return *it;
+            if (it != override->constEnd()) return *it;
         }
         return r.pipeline->value(r.field);
     }
@@ -122,20 +125,17 @@ struct ReportRenderer::Impl {
 
     QString fieldText(const ReportElement& e) const {
         const Ref r = resolve(e.field);
-        if (!r.pipeline)
-            return {};
+        if (!r.pipeline) return {};
         const QVariant v = value(r);
         FieldType type = r.pipeline->fieldType(r.field);
-        if (type == FieldType::Unknown)
-            type = ReportPipeline::typeOf(v);
+        if (type == FieldType::Unknown) type = ReportPipeline::typeOf(v);
         const QString format = e.format.isEmpty() ? r.pipeline->displayFormat(r.field) : e.format;
         return formatValue(v, type, format);
     }
 
     QString calcText(const ReportElement& e) const {
         const Accumulator a = accumulators.value(&e);
-        if (e.calc == ReportElement::Calc::Count)
-            return QString::number(a.count);
+        if (e.calc == ReportElement::Calc::Count) return QString::number(a.count);
         QString format = e.format;
         FieldType type = FieldType::Double;
         const Ref r = resolve(e.field);
@@ -144,15 +144,16 @@ struct ReportRenderer::Impl {
             if (format.isEmpty() && r.pipeline->fieldType(r.field) == FieldType::Integer)
                 type = FieldType::Integer;
         }
-        if (format.isEmpty() && type != FieldType::Integer)
-            format = QStringLiteral("#,##0.00");
-        return formatValue(type == FieldType::Integer ? QVariant(qlonglong(a.sum.toDouble())) : QVariant(a.sum.toDouble()),
+        if (format.isEmpty() && type != FieldType::Integer) format = QStringLiteral("#,##0.00");
+        return formatValue(type == FieldType::Integer ? QVariant(qlonglong(a.sum.toDouble()))
+                                                      : QVariant(a.sum.toDouble()),
                            type, format);
     }
 
     QString systemText(const QString& pattern) const {
         QString s = pattern.isEmpty() ? QStringLiteral("{page}") : pattern;
-        s.replace(QLatin1String("{datetime}"), printTime.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        s.replace(QLatin1String("{datetime}"),
+                  printTime.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         s.replace(QLatin1String("{date}"), printTime.toString(QStringLiteral("dd/MM/yyyy")));
         s.replace(QLatin1String("{time}"), printTime.toString(QStringLiteral("HH:mm:ss")));
         return s;
@@ -161,13 +162,11 @@ struct ReportRenderer::Impl {
     // --- calculations ------------------------------------------------------------------------
     static void collectCalcs(const ReportBand& b, QVector<const ReportElement*>& out) {
         for (const ReportElement& e : b.elements)
-            if (e.type == ReportElement::Type::Calc)
-                out << &e;
+            if (e.type == ReportElement::Type::Calc) out << &e;
     }
     const QVector<const ReportElement*>& calcsOf(const ReportSection& s) {
         auto it = sectionCalcs.find(&s);
-        if (it != sectionCalcs.end())
-            return *it;
+        if (it != sectionCalcs.end()) return *it;
         QVector<const ReportElement*> list;
         collectCalcs(s.title, list);
         collectCalcs(s.columnHeader, list);
@@ -185,8 +184,7 @@ struct ReportRenderer::Impl {
     }
     void resetCalcs(const ReportBand& b) {
         for (const ReportElement& e : b.elements)
-            if (e.type == ReportElement::Type::Calc)
-                accumulators[&e] = Accumulator();
+            if (e.type == ReportElement::Type::Calc) accumulators[&e] = Accumulator();
     }
     void accumulate(const ReportSection& s) {
         for (const ReportElement* e : calcsOf(s)) {
@@ -196,11 +194,9 @@ struct ReportRenderer::Impl {
                 continue;
             }
             const QVariant v = value(e->field);
-            if (v.isNull())
-                continue;
+            if (v.isNull()) continue;
             ++a.count;
-            if (e->calc == ReportElement::Calc::Sum)
-                a.sum += Money::fromDouble(v.toDouble());
+            if (e->calc == ReportElement::Calc::Sum) a.sum += Money::fromDouble(v.toDouble());
         }
     }
 
@@ -211,14 +207,15 @@ struct ReportRenderer::Impl {
             metrics << QFontMetricsF(doc.font(int(metrics.size())));
         return i;
     }
-    double lineHeight(int font) const { return metrics[font].lineSpacing() / ReportDocument::kFontScale; }
+    double lineHeight(int font) const {
+        return metrics[font].lineSpacing() / ReportDocument::kFontScale;
+    }
     double textWidth(int font, const QString& s) const {
         return metrics[font].horizontalAdvance(s) / ReportDocument::kFontScale;
     }
     // The longest start of `s` that fits `width`.
     QString fitted(int font, const QString& s, double width) const {
-        if (textWidth(font, s) <= width + kEps)
-            return s;
+        if (textWidth(font, s) <= width + kEps) return s;
         qsizetype lo = 0, hi = s.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
@@ -270,8 +267,7 @@ struct ReportRenderer::Impl {
         case ReportElement::Type::Calc:
             return calcText(e);
         case ReportElement::Type::Barcode: {
-            if (e.field.isEmpty())
-                return e.text;
+            if (e.field.isEmpty()) return e.text;
             return value(e.field).toString();
         }
         default:
@@ -281,13 +277,10 @@ struct ReportRenderer::Impl {
 
     QImage imageOf(const ReportElement& e) {
         QByteArray bytes = e.imageData;
-        if (!e.field.isEmpty())
-            bytes = value(e.field).toByteArray();
-        if (bytes.isEmpty())
-            return {};
+        if (!e.field.isEmpty()) bytes = value(e.field).toByteArray();
+        if (bytes.isEmpty()) return {};
         auto it = imageCache.constFind(bytes);
-        if (it != imageCache.constEnd())
-            return *it;
+        if (it != imageCache.constEnd()) return *it;
         QImage img = QImage::fromData(bytes);
         imageCache.insert(bytes, img);
         return img;
@@ -308,18 +301,17 @@ struct ReportRenderer::Impl {
         QVector<Laid> laid;
         laid.reserve(band.elements.size());
         for (const ReportElement& e : band.elements) {
-            if (!e.visible)
-                continue;
+            if (!e.visible) continue;
             Laid l;
             l.e = &e;
             l.r = pt(e.rect);
-            const bool textual = e.type == ReportElement::Type::Label || e.type == ReportElement::Type::Field ||
-                                 e.type == ReportElement::Type::Memo || e.type == ReportElement::Type::Calc ||
-                                 e.type == ReportElement::Type::System;
+            const bool textual =
+                e.type == ReportElement::Type::Label || e.type == ReportElement::Type::Field ||
+                e.type == ReportElement::Type::Memo || e.type == ReportElement::Type::Calc ||
+                e.type == ReportElement::Type::System;
             if (textual) {
                 l.font = fontOf(e.font);
-                if (e.type != ReportElement::Type::System)
-                    l.text = elementText(e);
+                if (e.type != ReportElement::Type::System) l.text = elementText(e);
                 const bool stretch = e.type == ReportElement::Type::Memo || e.stretch;
                 l.multi = stretch || e.wordWrap;
                 if (l.multi) {
@@ -336,8 +328,7 @@ struct ReportRenderer::Impl {
         // Elements below a grown one move down with it.
         for (Laid& l : laid) {
             for (const Laid& s : laid) {
-                if (&s == &l || s.growth <= 0)
-                    continue;
+                if (&s == &l || s.growth <= 0) continue;
                 if (s.r.bottom() <= l.r.top() + kEps)
                     l.shift = std::max(l.shift, s.shift + s.growth);
             }
@@ -366,8 +357,8 @@ struct ReportRenderer::Impl {
         return out;
     }
 
-    void addElement(BandLayout& out, const ReportElement& e, const QString& text, const QStringList& lines,
-                    int font, bool multi, const QRectF& r) {
+    void addElement(BandLayout& out, const ReportElement& e, const QString& text,
+                    const QStringList& lines, int font, bool multi, const QRectF& r) {
         auto push = [&out](ReportItem item, bool frame, const QString& deferredText = {}) {
             out.pieces.push_back(Piece{std::move(item), frame, deferredText});
         };
@@ -400,16 +391,16 @@ struct ReportRenderer::Impl {
         }
         case ReportElement::Type::Image: {
             const QImage img = imageOf(e);
-            if (img.isNull())
-                break;
+            if (img.isNull()) break;
             QRectF target = r;
             if (e.imageScale == ReportElement::ImageScale::Fit) {
                 const QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2,
-                                s.width(), s.height());
+                target = QRectF(r.x() + (r.width() - s.width()) / 2,
+                                r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
             } else if (e.imageScale == ReportElement::ImageScale::None) {
                 const double dpi = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 96.0;
-                target = QRectF(r.topLeft(), QSizeF(img.width() * 72.0 / dpi, img.height() * 72.0 / dpi));
+                target = QRectF(r.topLeft(),
+                                QSizeF(img.width() * 72.0 / dpi, img.height() * 72.0 / dpi));
             }
             ReportItem it;
             it.kind = ReportItem::Kind::Image;
@@ -421,8 +412,7 @@ struct ReportRenderer::Impl {
         case ReportElement::Type::Barcode: {
             const QString data = elementText(e);
             auto bars = barcode::bars(e.symbology, data, r.size(), pt(e.moduleWidth), e.alignment);
-            if (!bars)
-                break;
+            if (!bars) break;
             ReportItem it;
             it.kind = ReportItem::Kind::Bars;
             it.rect = r;
@@ -434,14 +424,16 @@ struct ReportRenderer::Impl {
         default: {
             const double inset = e.border.any() ? 1.0 : 0.0;
             const QRectF inner = r.adjusted(inset, 0, -inset, 0);
-            const int hFlags = int(e.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter));
+            const int hFlags =
+                int(e.alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter));
             if (!multi) {
                 ReportItem it;
                 it.kind = ReportItem::Kind::Text;
                 it.rect = inner;
                 it.font = font;
                 it.color = e.color;
-                it.flags = hFlags | int(e.alignment & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter));
+                it.flags =
+                    hFlags | int(e.alignment & (Qt::AlignTop | Qt::AlignBottom | Qt::AlignVCenter));
                 if (e.type == ReportElement::Type::System) {
                     const QString pattern = systemText(e.text);
                     it.text = pattern;
@@ -487,14 +479,10 @@ struct ReportRenderer::Impl {
                 it.penWidth = e.border.width;
                 push(it, frame);
             };
-            if (e.border.top)
-                side(r.topLeft(), r.topRight(), false);
-            if (e.border.bottom)
-                side(r.bottomLeft(), r.bottomRight(), false);
-            if (e.border.left)
-                side(r.topLeft(), r.bottomLeft(), true);
-            if (e.border.right)
-                side(r.topRight(), r.bottomRight(), true);
+            if (e.border.top) side(r.topLeft(), r.topRight(), false);
+            if (e.border.bottom) side(r.bottomLeft(), r.bottomRight(), false);
+            if (e.border.left) side(r.topLeft(), r.bottomLeft(), true);
+            if (e.border.right) side(r.topRight(), r.bottomRight(), true);
         }
     }
 
@@ -519,8 +507,7 @@ struct ReportRenderer::Impl {
         page = int(doc.pages.size() - 1);
         y = top;
         bottomLimit = paperH - pt(t.page.marginBottom);
-        if (footerOnPage(page))
-            bottomLimit -= pt(t.pageFooter.height);
+        if (footerOnPage(page)) bottomLimit -= pt(t.pageFooter.height);
         pageEnded = false;
         ReportPipeline* saved = context;
         context = stack.isEmpty() ? pipelineOf(t.body) : stack.first()->pipeline;
@@ -531,8 +518,7 @@ struct ReportRenderer::Impl {
         }
         // The detail goes on: its column header and the headers of its open groups again.
         for (Active* a : stack) {
-            if (!a->inDetail)
-                continue;
+            if (!a->inDetail) continue;
             context = a->pipeline;
             if (a->section->columnHeader.enabled) {
                 const BandLayout l = layoutBand(a->section->columnHeader);
@@ -559,8 +545,7 @@ struct ReportRenderer::Impl {
     }
 
     void endPage() {
-        if (pageEnded)
-            return;
+        if (pageEnded) return;
         pageEnded = true;
         if (footerOnPage(page)) {
             ReportPipeline* saved = context;
@@ -574,14 +559,12 @@ struct ReportRenderer::Impl {
 
     void newPage() {
         endPage();
-        if (!cancelled)
-            startPage();
+        if (!cancelled) startPage();
     }
 
     void tick() {
         rowsSinceTick = 0;
-        if (progress && !cancelled && !progress(int(doc.pages.size())))
-            cancelled = true;
+        if (progress && !cancelled && !progress(int(doc.pages.size()))) cancelled = true;
     }
 
     // Puts a band at the cursor; one that does not fit goes to the next page, or, when it
@@ -643,23 +626,19 @@ struct ReportRenderer::Impl {
             l.height -= s;
             l.grew = true; // what is left keeps splitting
             newPage();
-            if (cancelled)
-                return;
+            if (cancelled) return;
         }
     }
 
     void placeBand(const ReportBand& band) {
-        if (cancelled)
-            return;
-        if (band.enabled)
-            emitBand(layoutBand(band));
+        if (cancelled) return;
+        if (band.enabled) emitBand(layoutBand(band));
         for (const ReportSection& sub : band.subreports)
             runSection(sub);
     }
 
     double columnWidth(const ReportColumns& c) const {
-        if (c.width > 0)
-            return pt(c.width);
+        if (c.width > 0) return pt(c.width);
         return (printableW - pt(c.gap) * (c.count - 1)) / c.count;
     }
 
@@ -680,10 +659,8 @@ struct ReportRenderer::Impl {
         }
         if (c.direction == ReportColumns::Direction::AcrossThenDown) {
             if (st.col == 0) {
-                if (l.height > bottomLimit - y + kEps && !pageFresh)
-                    newPage();
-                if (cancelled)
-                    return;
+                if (l.height > bottomLimit - y + kEps && !pageFresh) newPage();
+                if (cancelled) return;
                 st.rowTop = y;
                 st.rowHeight = 0;
             }
@@ -699,8 +676,7 @@ struct ReportRenderer::Impl {
                 if (++st.col == c.count) {
                     y = st.maxY;
                     newPage();
-                    if (cancelled)
-                        return;
+                    if (cancelled) return;
                     st.col = 0;
                     st.colTop = st.colY = st.maxY = y;
                 } else {
@@ -716,11 +692,9 @@ struct ReportRenderer::Impl {
 
     void closeColumns(Active& a) {
         Columns& st = a.columns;
-        if (!st.open)
-            return;
+        if (!st.open) return;
         if (a.section->columns.direction == ReportColumns::Direction::AcrossThenDown) {
-            if (st.col > 0)
-                y = st.rowTop + st.rowHeight;
+            if (st.col > 0) y = st.rowTop + st.rowHeight;
         } else {
             y = std::max(y, st.maxY);
         }
@@ -733,8 +707,7 @@ struct ReportRenderer::Impl {
     }
 
     static bool sameValue(const QVariant& a, const QVariant& b) {
-        if (a.isNull() || b.isNull())
-            return a.isNull() == b.isNull();
+        if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
         const FieldType ta = ReportPipeline::typeOf(a), tb = ReportPipeline::typeOf(b);
         if (isNumber(ta) && isNumber(tb))
             return Money::fromDouble(a.toDouble()) == Money::fromDouble(b.toDouble());
@@ -748,15 +721,13 @@ struct ReportRenderer::Impl {
             context = master;
             const QVariant m = value(l.masterField);
             context = saved;
-            if (!sameValue(m, p->value(l.detailField)))
-                return false;
+            if (!sameValue(m, p->value(l.detailField))) return false;
         }
         return true;
     }
 
     void runSection(const ReportSection& s) {
-        if (cancelled)
-            return;
+        if (cancelled) return;
         ReportPipeline* master = context;
         ReportPipeline* p = pipelineOf(s);
         Active a;
@@ -764,15 +735,13 @@ struct ReportRenderer::Impl {
         a.pipeline = p;
         for (const ReportGroup& g : s.groups)
             for (const ReportElement& e : g.footer.elements)
-                if (!e.field.isEmpty())
-                    a.footerFields << e.field;
+                if (!e.field.isEmpty()) a.footerFields << e.field;
         stack << &a;
         context = p;
         for (const ReportElement* e : calcsOf(s))
             accumulators[e] = Accumulator();
 
-        if (p)
-            p->begin();
+        if (p) p->begin();
         bool has = false;
         if (p) {
             has = p->first();
@@ -780,8 +749,7 @@ struct ReportRenderer::Impl {
                 has = p->next();
         }
         if (!has && !s.printWhenEmpty && !s.pipeline.isEmpty()) {
-            if (p)
-                p->end();
+            if (p) p->end();
             stack.removeLast();
             context = master;
             return;
@@ -811,8 +779,7 @@ struct ReportRenderer::Impl {
             }
             for (int g = level; g < s.groups.size(); ++g) {
                 closeColumns(a);
-                if (s.groups[g].newPage && !firstRow && !pageFresh)
-                    newPage();
+                if (s.groups[g].newPage && !firstRow && !pageFresh) newPage();
                 resetCalcs(s.groups[g].header);
                 resetCalcs(s.groups[g].footer);
                 placeBand(s.groups[g].header);
@@ -825,13 +792,11 @@ struct ReportRenderer::Impl {
                 a.snapshot.clear();
                 for (const QString& f : a.footerFields) {
                     const Ref r = resolve(f);
-                    if (r.pipeline)
-                        a.snapshot.insert(key(r), r.pipeline->value(r.field));
+                    if (r.pipeline) a.snapshot.insert(key(r), r.pipeline->value(r.field));
                 }
             }
             firstRow = false;
-            if (++rowsSinceTick >= 100)
-                tick();
+            if (++rowsSinceTick >= 100) tick();
             has = p->next();
             while (has && !matches(s, p, master))
                 has = p->next();
@@ -852,8 +817,7 @@ struct ReportRenderer::Impl {
         if (!p && s.detail.enabled && !cancelled) // a section without data prints its detail once
             placeBand(s.detail);
         placeBand(s.summary);
-        if (p)
-            p->end();
+        if (p) p->end();
         stack.removeLast();
         context = master;
     }
@@ -887,15 +851,20 @@ ReportRenderer::ReportRenderer(const ReportTemplate& layout, const ReportPipelin
 
 ReportRenderer::~ReportRenderer() = default;
 
-void ReportRenderer::setProgress(Progress progress) { d->progress = std::move(progress); }
+void ReportRenderer::setProgress(Progress progress) {
+    d->progress = std::move(progress);
+}
 
-void ReportRenderer::setPrintTime(const QDateTime& when) { d->printTime = when; }
+void ReportRenderer::setPrintTime(const QDateTime& when) {
+    d->printTime = when;
+}
 
-ReportDocument ReportRenderer::render() { return d->render(); }
+ReportDocument ReportRenderer::render() {
+    return d->render();
+}
 
 QString ReportRenderer::formatValue(const QVariant& value, FieldType type, const QString& format) {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     if (!isNumber(type) || !format.contains(QLatin1Char(';')))
         return DisplayFormat::apply(value, type, format);
     // A section without digits is shown as it is ("#,0.00;-#,0.00;-").
@@ -909,9 +878,7 @@ QString ReportRenderer::formatValue(const QVariant& value, FieldType type, const
     const QStringList sections = format.split(QLatin1Char(';'));
     const double v = value.toDouble();
     const Money m = Money::fromDouble(v);
-    if (m.isZero() && sections.size() > 2 && !sections[2].isEmpty())
-        return apply(0.0, sections[2]);
-    if (m.isNegative() && !sections[1].isEmpty())
-        return apply(-v, sections[1]);
+    if (m.isZero() && sections.size() > 2 && !sections[2].isEmpty()) return apply(0.0, sections[2]);
+    if (m.isNegative() && !sections[1].isEmpty()) return apply(-v, sections[1]);
     return apply(value, sections[0]);
 }

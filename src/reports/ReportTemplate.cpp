@@ -21,34 +21,32 @@ const Name kTypes[] = {
     {int(ReportElement::Type::Calc), "calc"},
 };
 
-template <size_t N>
-QString nameOf(const Name (&names)[N], int value) {
+template <size_t N> QString nameOf(const Name (&names)[N], int value) {
     for (const Name& n : names)
-        if (n.value == value)
-            return QLatin1String(n.text);
+        if (n.value == value) return QLatin1String(n.text);
     return QLatin1String(names[0].text);
 }
 
-template <size_t N>
-std::optional<int> valueOf(const Name (&names)[N], const QString& text) {
+template <size_t N> std::optional<int> valueOf(const Name (&names)[N], const QString& text) {
     for (const Name& n : names)
-        if (text == QLatin1String(n.text))
-            return n.value;
+        if (text == QLatin1String(n.text)) return n.value;
     return std::nullopt;
 }
 
 // Numbers are written rounded to a thousandth of a millimetre, so a template saved twice
 // gives the same text.
-double tidy(double v) { return std::round(v * 1000.0) / 1000.0; }
+double tidy(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
 QString alignmentText(Qt::Alignment a) {
-    QString h = a & Qt::AlignRight ? QStringLiteral("right")
+    QString h = a & Qt::AlignRight     ? QStringLiteral("right")
                 : a & Qt::AlignHCenter ? QStringLiteral("center")
                 : a & Qt::AlignJustify ? QStringLiteral("justify")
-                                        : QStringLiteral("left");
-    QString v = a & Qt::AlignBottom ? QStringLiteral("bottom")
+                                       : QStringLiteral("left");
+    QString v = a & Qt::AlignBottom    ? QStringLiteral("bottom")
                 : a & Qt::AlignVCenter ? QStringLiteral("middle")
-                                        : QStringLiteral("top");
+                                       : QStringLiteral("top");
     return h + QLatin1Char(' ') + v;
 }
 
@@ -67,12 +65,9 @@ Qt::Alignment alignmentFrom(const QString& text) {
 
 QJsonObject fontJson(const ReportFont& f) {
     QJsonObject o{{QStringLiteral("family"), f.family}, {QStringLiteral("size"), tidy(f.size)}};
-    if (f.bold)
-        o.insert(QStringLiteral("bold"), true);
-    if (f.italic)
-        o.insert(QStringLiteral("italic"), true);
-    if (f.underline)
-        o.insert(QStringLiteral("underline"), true);
+    if (f.bold) o.insert(QStringLiteral("bold"), true);
+    if (f.italic) o.insert(QStringLiteral("italic"), true);
+    if (f.underline) o.insert(QStringLiteral("underline"), true);
     return o;
 }
 
@@ -86,7 +81,9 @@ ReportFont fontFrom(const QJsonObject& o) {
     return f;
 }
 
-QString colorText(const QColor& c) { return c.isValid() ? c.name(QColor::HexArgb) : QString(); }
+QString colorText(const QColor& c) {
+    return c.isValid() ? c.name(QColor::HexArgb) : QString();
+}
 QColor colorFrom(const QJsonValue& v, const QColor& fallback) {
     const QString s = v.toString();
     return s.isEmpty() ? fallback : QColor::fromString(s);
@@ -96,63 +93,50 @@ QJsonObject elementJson(const ReportElement& e) {
     const ReportElement d; // defaults are left out
     QJsonObject o;
     o.insert(QStringLiteral("type"), nameOf(kTypes, int(e.type)));
-    if (!e.name.isEmpty())
-        o.insert(QStringLiteral("name"), e.name);
+    if (!e.name.isEmpty()) o.insert(QStringLiteral("name"), e.name);
     o.insert(QStringLiteral("x"), tidy(e.rect.x()));
     o.insert(QStringLiteral("y"), tidy(e.rect.y()));
     o.insert(QStringLiteral("width"), tidy(e.rect.width()));
     o.insert(QStringLiteral("height"), tidy(e.rect.height()));
-    if (!(e.font == d.font))
-        o.insert(QStringLiteral("font"), fontJson(e.font));
-    if (e.color != d.color)
-        o.insert(QStringLiteral("color"), colorText(e.color));
-    if (e.background.isValid())
-        o.insert(QStringLiteral("background"), colorText(e.background));
+    if (!(e.font == d.font)) o.insert(QStringLiteral("font"), fontJson(e.font));
+    if (e.color != d.color) o.insert(QStringLiteral("color"), colorText(e.color));
+    if (e.background.isValid()) o.insert(QStringLiteral("background"), colorText(e.background));
     if (e.alignment != d.alignment)
         o.insert(QStringLiteral("alignment"), alignmentText(e.alignment));
     if (e.border.any()) {
         QStringList sides;
-        if (e.border.left)
-            sides << QStringLiteral("left");
-        if (e.border.top)
-            sides << QStringLiteral("top");
-        if (e.border.right)
-            sides << QStringLiteral("right");
-        if (e.border.bottom)
-            sides << QStringLiteral("bottom");
+        if (e.border.left) sides << QStringLiteral("left");
+        if (e.border.top) sides << QStringLiteral("top");
+        if (e.border.right) sides << QStringLiteral("right");
+        if (e.border.bottom) sides << QStringLiteral("bottom");
         o.insert(QStringLiteral("border"),
                  QJsonObject{{QStringLiteral("sides"), sides.join(QLatin1Char(' '))},
                              {QStringLiteral("width"), tidy(e.border.width)},
                              {QStringLiteral("color"), colorText(e.border.color)}});
     }
-    if (!e.visible)
-        o.insert(QStringLiteral("visible"), false);
-    if (!e.text.isEmpty())
-        o.insert(QStringLiteral("text"), e.text);
-    if (!e.field.isEmpty())
-        o.insert(QStringLiteral("field"), e.field);
-    if (!e.format.isEmpty())
-        o.insert(QStringLiteral("format"), e.format);
-    if (e.wordWrap)
-        o.insert(QStringLiteral("wordWrap"), true);
-    if (e.stretch)
-        o.insert(QStringLiteral("stretch"), true);
+    if (!e.visible) o.insert(QStringLiteral("visible"), false);
+    if (!e.text.isEmpty()) o.insert(QStringLiteral("text"), e.text);
+    if (!e.field.isEmpty()) o.insert(QStringLiteral("field"), e.field);
+    if (!e.format.isEmpty()) o.insert(QStringLiteral("format"), e.format);
+    if (e.wordWrap) o.insert(QStringLiteral("wordWrap"), true);
+    if (e.stretch) o.insert(QStringLiteral("stretch"), true);
     switch (e.type) {
     case ReportElement::Type::Calc:
-        o.insert(QStringLiteral("function"),
-                 e.calc == ReportElement::Calc::Count ? QStringLiteral("count") : QStringLiteral("sum"));
+        o.insert(QStringLiteral("function"), e.calc == ReportElement::Calc::Count
+                                                 ? QStringLiteral("count")
+                                                 : QStringLiteral("sum"));
         break;
     case ReportElement::Type::Barcode:
         o.insert(QStringLiteral("symbology"), e.symbology);
-        if (e.moduleWidth > 0)
-            o.insert(QStringLiteral("moduleWidth"), tidy(e.moduleWidth));
+        if (e.moduleWidth > 0) o.insert(QStringLiteral("moduleWidth"), tidy(e.moduleWidth));
         break;
     case ReportElement::Type::Image:
         if (!e.imageData.isEmpty())
             o.insert(QStringLiteral("image"), QString::fromLatin1(e.imageData.toBase64()));
-        o.insert(QStringLiteral("scale"), e.imageScale == ReportElement::ImageScale::Stretch ? QStringLiteral("stretch")
-                                          : e.imageScale == ReportElement::ImageScale::None  ? QStringLiteral("none")
-                                                                                              : QStringLiteral("fit"));
+        o.insert(QStringLiteral("scale"),
+                 e.imageScale == ReportElement::ImageScale::Stretch ? QStringLiteral("stretch")
+                 : e.imageScale == ReportElement::ImageScale::None  ? QStringLiteral("none")
+                                                                    : QStringLiteral("fit"));
         break;
     case ReportElement::Type::Line:
     case ReportElement::Type::Box:
@@ -169,13 +153,15 @@ std::optional<ReportElement> elementFrom(const QJsonObject& o, QString* error) {
     const auto type = valueOf(kTypes, o.value(QStringLiteral("type")).toString());
     if (!type) {
         if (error)
-            *error = QStringLiteral("unknown element type \"%1\"").arg(o.value(QStringLiteral("type")).toString());
+            *error = QStringLiteral("unknown element type \"%1\"")
+                         .arg(o.value(QStringLiteral("type")).toString());
         return std::nullopt;
     }
     e.type = ReportElement::Type(*type);
     e.name = o.value(QStringLiteral("name")).toString();
-    e.rect = QRectF(o.value(QStringLiteral("x")).toDouble(), o.value(QStringLiteral("y")).toDouble(),
-                    o.value(QStringLiteral("width")).toDouble(), o.value(QStringLiteral("height")).toDouble());
+    e.rect = QRectF(
+        o.value(QStringLiteral("x")).toDouble(), o.value(QStringLiteral("y")).toDouble(),
+        o.value(QStringLiteral("width")).toDouble(), o.value(QStringLiteral("height")).toDouble());
     if (o.contains(QStringLiteral("font")))
         e.font = fontFrom(o.value(QStringLiteral("font")).toObject());
     e.color = colorFrom(o.value(QStringLiteral("color")), e.color);
@@ -184,7 +170,8 @@ std::optional<ReportElement> elementFrom(const QJsonObject& o, QString* error) {
         e.alignment = alignmentFrom(o.value(QStringLiteral("alignment")).toString());
     if (o.contains(QStringLiteral("border"))) {
         const QJsonObject b = o.value(QStringLiteral("border")).toObject();
-        const QStringList sides = b.value(QStringLiteral("sides")).toString().split(QLatin1Char(' '));
+        const QStringList sides =
+            b.value(QStringLiteral("sides")).toString().split(QLatin1Char(' '));
         e.border.left = sides.contains(QLatin1String("left"));
         e.border.top = sides.contains(QLatin1String("top"));
         e.border.right = sides.contains(QLatin1String("right"));
@@ -198,8 +185,9 @@ std::optional<ReportElement> elementFrom(const QJsonObject& o, QString* error) {
     e.format = o.value(QStringLiteral("format")).toString();
     e.wordWrap = o.value(QStringLiteral("wordWrap")).toBool();
     e.stretch = o.value(QStringLiteral("stretch")).toBool();
-    e.calc = o.value(QStringLiteral("function")).toString() == QLatin1String("count") ? ReportElement::Calc::Count
-                                                                                      : ReportElement::Calc::Sum;
+    e.calc = o.value(QStringLiteral("function")).toString() == QLatin1String("count")
+                 ? ReportElement::Calc::Count
+                 : ReportElement::Calc::Sum;
     e.symbology = o.value(QStringLiteral("symbology")).toString(e.symbology);
     e.moduleWidth = o.value(QStringLiteral("moduleWidth")).toDouble();
     e.imageData = QByteArray::fromBase64(o.value(QStringLiteral("image")).toString().toLatin1());
@@ -215,8 +203,7 @@ QJsonObject sectionJson(const ReportSection& s);
 std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error);
 
 QJsonValue bandJson(const ReportBand& b) {
-    if (!b.enabled)
-        return QJsonValue();
+    if (!b.enabled) return QJsonValue();
     QJsonObject o{{QStringLiteral("height"), tidy(b.height)}};
     QJsonArray elements;
     for (const ReportElement& e : b.elements)
@@ -228,30 +215,25 @@ QJsonValue bandJson(const ReportBand& b) {
             subs.append(sectionJson(s));
         o.insert(QStringLiteral("subreports"), subs);
     }
-    if (!b.printOnFirstPage)
-        o.insert(QStringLiteral("printOnFirstPage"), false);
-    if (b.newPageAfter)
-        o.insert(QStringLiteral("newPageAfter"), true);
+    if (!b.printOnFirstPage) o.insert(QStringLiteral("printOnFirstPage"), false);
+    if (b.newPageAfter) o.insert(QStringLiteral("newPageAfter"), true);
     return o;
 }
 
 bool bandFrom(const QJsonValue& v, ReportBand& b, QString* error) {
     b = ReportBand();
-    if (!v.isObject())
-        return true;
+    if (!v.isObject()) return true;
     const QJsonObject o = v.toObject();
     b.enabled = true;
     b.height = o.value(QStringLiteral("height")).toDouble();
     for (const QJsonValue& ev : o.value(QStringLiteral("elements")).toArray()) {
         auto e = elementFrom(ev.toObject(), error);
-        if (!e)
-            return false;
+        if (!e) return false;
         b.elements << *e;
     }
     for (const QJsonValue& sv : o.value(QStringLiteral("subreports")).toArray()) {
         auto s = sectionFrom(sv.toObject(), error);
-        if (!s)
-            return false;
+        if (!s) return false;
         b.subreports << *s;
     }
     b.printOnFirstPage = o.value(QStringLiteral("printOnFirstPage")).toBool(true);
@@ -261,20 +243,18 @@ bool bandFrom(const QJsonValue& v, ReportBand& b, QString* error) {
 
 void insertBand(QJsonObject& o, const char* key, const ReportBand& b) {
     const QJsonValue v = bandJson(b);
-    if (v.isObject())
-        o.insert(QLatin1String(key), v);
+    if (v.isObject()) o.insert(QLatin1String(key), v);
 }
 
 QJsonObject sectionJson(const ReportSection& s) {
     QJsonObject o;
-    if (!s.name.isEmpty())
-        o.insert(QStringLiteral("name"), s.name);
-    if (!s.pipeline.isEmpty())
-        o.insert(QStringLiteral("pipeline"), s.pipeline);
+    if (!s.name.isEmpty()) o.insert(QStringLiteral("name"), s.name);
+    if (!s.pipeline.isEmpty()) o.insert(QStringLiteral("pipeline"), s.pipeline);
     if (!s.links.isEmpty()) {
         QJsonArray links;
         for (const ReportLink& l : s.links)
-            links.append(QJsonObject{{QStringLiteral("master"), l.masterField}, {QStringLiteral("detail"), l.detailField}});
+            links.append(QJsonObject{{QStringLiteral("master"), l.masterField},
+                                     {QStringLiteral("detail"), l.detailField}});
         o.insert(QStringLiteral("links"), links);
     }
     insertBand(o, "title", s.title);
@@ -287,24 +267,22 @@ QJsonObject sectionJson(const ReportSection& s) {
             QJsonObject go{{QStringLiteral("field"), g.field}};
             insertBand(go, "header", g.header);
             insertBand(go, "footer", g.footer);
-            if (g.newPage)
-                go.insert(QStringLiteral("newPage"), true);
-            if (g.reprintHeader)
-                go.insert(QStringLiteral("reprintHeader"), true);
+            if (g.newPage) go.insert(QStringLiteral("newPage"), true);
+            if (g.reprintHeader) go.insert(QStringLiteral("reprintHeader"), true);
             groups.append(go);
         }
         o.insert(QStringLiteral("groups"), groups);
     }
-    if (!s.printWhenEmpty)
-        o.insert(QStringLiteral("printWhenEmpty"), false);
+    if (!s.printWhenEmpty) o.insert(QStringLiteral("printWhenEmpty"), false);
     if (s.columns.count > 1) {
         o.insert(QStringLiteral("columns"),
                  QJsonObject{{QStringLiteral("count"), s.columns.count},
                              {QStringLiteral("width"), tidy(s.columns.width)},
                              {QStringLiteral("gap"), tidy(s.columns.gap)},
-                             {QStringLiteral("direction"), s.columns.direction == ReportColumns::Direction::DownThenAcross
-                                                               ? QStringLiteral("downThenAcross")
-                                                               : QStringLiteral("acrossThenDown")}});
+                             {QStringLiteral("direction"),
+                              s.columns.direction == ReportColumns::Direction::DownThenAcross
+                                  ? QStringLiteral("downThenAcross")
+                                  : QStringLiteral("acrossThenDown")}});
     }
     return o;
 }
@@ -315,7 +293,8 @@ std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error) {
     s.pipeline = o.value(QStringLiteral("pipeline")).toString();
     for (const QJsonValue& lv : o.value(QStringLiteral("links")).toArray()) {
         const QJsonObject l = lv.toObject();
-        s.links << ReportLink{l.value(QStringLiteral("master")).toString(), l.value(QStringLiteral("detail")).toString()};
+        s.links << ReportLink{l.value(QStringLiteral("master")).toString(),
+                              l.value(QStringLiteral("detail")).toString()};
     }
     if (!bandFrom(o.value(QStringLiteral("title")), s.title, error) ||
         !bandFrom(o.value(QStringLiteral("columnHeader")), s.columnHeader, error) ||
@@ -339,9 +318,10 @@ std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error) {
         s.columns.count = std::max(1, c.value(QStringLiteral("count")).toInt(1));
         s.columns.width = c.value(QStringLiteral("width")).toDouble();
         s.columns.gap = c.value(QStringLiteral("gap")).toDouble();
-        s.columns.direction = c.value(QStringLiteral("direction")).toString() == QLatin1String("downThenAcross")
-                                  ? ReportColumns::Direction::DownThenAcross
-                                  : ReportColumns::Direction::AcrossThenDown;
+        s.columns.direction =
+            c.value(QStringLiteral("direction")).toString() == QLatin1String("downThenAcross")
+                ? ReportColumns::Direction::DownThenAcross
+                : ReportColumns::Direction::AcrossThenDown;
     }
     return s;
 }
@@ -357,31 +337,33 @@ bool ReportBand::operator==(const ReportBand& o) const {
 QSizeF ReportPageSetup::paperSize() const {
     QSizeF s(width, height);
     if (size.compare(QLatin1String("Custom"), Qt::CaseInsensitive) != 0) {
-        const QPageSize::PageSizeId id = size.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0 ? QPageSize::Letter
-                                         : size.compare(QLatin1String("Legal"), Qt::CaseInsensitive) == 0 ? QPageSize::Legal
-                                                                                                         : QPageSize::A4;
+        const QPageSize::PageSizeId id =
+            size.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0  ? QPageSize::Letter
+            : size.compare(QLatin1String("Legal"), Qt::CaseInsensitive) == 0 ? QPageSize::Legal
+                                                                             : QPageSize::A4;
         s = QPageSize::size(id, QPageSize::Millimeter);
     }
-    if (orientation == Orientation::Landscape)
-        s.transpose();
+    if (orientation == Orientation::Landscape) s.transpose();
     return s;
 }
 
 QJsonObject ReportTemplate::toJson() const {
-    QJsonObject o{{QStringLiteral("format"), QLatin1String(kFormat)}, {QStringLiteral("version"), kFormatVersion}};
-    if (!name.isEmpty())
-        o.insert(QStringLiteral("name"), name);
+    QJsonObject o{{QStringLiteral("format"), QLatin1String(kFormat)},
+                  {QStringLiteral("version"), kFormatVersion}};
+    if (!name.isEmpty()) o.insert(QStringLiteral("name"), name);
     o.insert(QStringLiteral("page"),
              QJsonObject{{QStringLiteral("size"), page.size},
                          {QStringLiteral("width"), tidy(page.width)},
                          {QStringLiteral("height"), tidy(page.height)},
-                         {QStringLiteral("orientation"), page.orientation == ReportPageSetup::Orientation::Landscape
-                                                             ? QStringLiteral("landscape")
-                                                             : QStringLiteral("portrait")},
-                         {QStringLiteral("margins"), QJsonObject{{QStringLiteral("left"), tidy(page.marginLeft)},
-                                                                 {QStringLiteral("top"), tidy(page.marginTop)},
-                                                                 {QStringLiteral("right"), tidy(page.marginRight)},
-                                                                 {QStringLiteral("bottom"), tidy(page.marginBottom)}}}});
+                         {QStringLiteral("orientation"),
+                          page.orientation == ReportPageSetup::Orientation::Landscape
+                              ? QStringLiteral("landscape")
+                              : QStringLiteral("portrait")},
+                         {QStringLiteral("margins"),
+                          QJsonObject{{QStringLiteral("left"), tidy(page.marginLeft)},
+                                      {QStringLiteral("top"), tidy(page.marginTop)},
+                                      {QStringLiteral("right"), tidy(page.marginRight)},
+                                      {QStringLiteral("bottom"), tidy(page.marginBottom)}}}});
     insertBand(o, "pageHeader", pageHeader);
     insertBand(o, "pageFooter", pageFooter);
     o.insert(QStringLiteral("body"), sectionJson(body));
@@ -390,8 +372,7 @@ QJsonObject ReportTemplate::toJson() const {
 
 std::optional<ReportTemplate> ReportTemplate::fromJson(const QJsonObject& o, QString* error) {
     if (o.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)) {
-        if (error)
-            *error = QStringLiteral("not a report template");
+        if (error) *error = QStringLiteral("not a report template");
         return std::nullopt;
     }
     const int version = o.value(QStringLiteral("version")).toInt();
@@ -406,9 +387,10 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QJsonObject& o, QSt
     t.page.size = p.value(QStringLiteral("size")).toString(t.page.size);
     t.page.width = p.value(QStringLiteral("width")).toDouble(t.page.width);
     t.page.height = p.value(QStringLiteral("height")).toDouble(t.page.height);
-    t.page.orientation = p.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape")
-                             ? ReportPageSetup::Orientation::Landscape
-                             : ReportPageSetup::Orientation::Portrait;
+    t.page.orientation =
+        p.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape")
+            ? ReportPageSetup::Orientation::Landscape
+            : ReportPageSetup::Orientation::Portrait;
     const QJsonObject m = p.value(QStringLiteral("margins")).toObject();
     t.page.marginLeft = m.value(QStringLiteral("left")).toDouble(t.page.marginLeft);
     t.page.marginTop = m.value(QStringLiteral("top")).toDouble(t.page.marginTop);
@@ -418,8 +400,7 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QJsonObject& o, QSt
         !bandFrom(o.value(QStringLiteral("pageFooter")), t.pageFooter, error))
         return std::nullopt;
     auto body = sectionFrom(o.value(QStringLiteral("body")).toObject(), error);
-    if (!body)
-        return std::nullopt;
+    if (!body) return std::nullopt;
     t.body = *body;
     return t;
 }
@@ -443,7 +424,9 @@ std::optional<ReportTemplate> ReportTemplate::fromBytes(const QByteArray& bytes,
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
         if (error)
-            *error = parse.error != QJsonParseError::NoError ? parse.errorString() : QStringLiteral("not a report template");
+            *error = parse.error != QJsonParseError::NoError
+                         ? parse.errorString()
+                         : QStringLiteral("not a report template");
         return std::nullopt;
     }
     return fromJson(doc.object(), error);

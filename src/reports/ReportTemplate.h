@@ -63,16 +63,16 @@ struct ReportElement {
     ReportBorder border;
     bool visible = true;
 
-    QString text;   // Label/Memo text, System pattern, Barcode fixed data
-    QString field;  // "Pipeline.FIELD", or "FIELD" of the section's own pipeline
-    QString format; // display format: "#,##0.00", "#,0.00;-#,0.00", "dd/mm/yyyy"
+    QString text;          // Label/Memo text, System pattern, Barcode fixed data
+    QString field;         // "Pipeline.FIELD", or "FIELD" of the section's own pipeline
+    QString format;        // display format: "#,##0.00", "#,0.00;-#,0.00", "dd/mm/yyyy"
     bool wordWrap = false; // Memo always wraps
     bool stretch = false;  // Memo always stretches; a Field may too
 
     Calc calc = Calc::Sum;
     QString symbology = QStringLiteral("I2of5"); // "I2of5", "QR", "Code128"
-    double moduleWidth = 0; // mm per narrow bar; 0 fills the element's width
-    QByteArray imageData;   // embedded image (PNG/JPEG bytes)
+    double moduleWidth = 0;                      // mm per narrow bar; 0 fills the element's width
+    QByteArray imageData;                        // embedded image (PNG/JPEG bytes)
     ImageScale imageScale = ImageScale::Fit;
     double penWidth = 0.5; // points, for Line and Box
 
@@ -95,8 +95,8 @@ struct ReportBand {
 struct ReportGroup {
     QString field; // the rows of a group share this field's value
     ReportBand header, footer;
-    bool newPage = false;         // every group after the first starts a new page
-    bool reprintHeader = false;   // the header again on pages the group continues on
+    bool newPage = false;       // every group after the first starts a new page
+    bool reprintHeader = false; // the header again on pages the group continues on
 
     bool operator==(const ReportGroup&) const = default;
 };
@@ -123,7 +123,7 @@ struct ReportSection {
     QList<ReportLink> links;
     ReportBand title, columnHeader, detail, summary;
     QList<ReportGroup> groups;
-    ReportColumns columns; // labels: the detail band side by side
+    ReportColumns columns;      // labels: the detail band side by side
     bool printWhenEmpty = true; // false: a section without rows prints nothing at all
 
     bool operator==(const ReportSection&) const = default;
@@ -152,11 +152,13 @@ struct ReportTemplate {
     QJsonObject toJson() const;
     // Reads a template; nothing (with `error` set) for text that is not one of ours or
     // comes from a newer format.
-    static std::optional<ReportTemplate> fromJson(const QJsonObject& json, QString* error = nullptr);
+    static std::optional<ReportTemplate> fromJson(const QJsonObject& json,
+                                                  QString* error = nullptr);
     // The stored form: JSON in plain ASCII (other characters escaped), so the text blob
     // keeps every character whatever the database's character set.
     QByteArray toBytes() const;
-    static std::optional<ReportTemplate> fromBytes(const QByteArray& bytes, QString* error = nullptr);
+    static std::optional<ReportTemplate> fromBytes(const QByteArray& bytes,
+                                                   QString* error = nullptr);
 
     bool operator==(const ReportTemplate&) const = default;
 };

@@ -26,14 +26,12 @@ bool ReportTemplateStore::locate(const QString& name) {
     Dataset& ds = *m_tblRelatorios;
     ds.close();
     ds.setParam(QStringLiteral("NOME"), name.left(kNameSize));
-    if (!ds.open())
-        return false;
+    if (!ds.open()) return false;
     return !ds.isEmpty();
 }
 
 std::optional<ReportTemplate> ReportTemplateStore::find(const QString& name, QString* error) {
-    if (!locate(name))
-        return std::nullopt;
+    if (!locate(name)) return std::nullopt;
     const QVariant text = m_tblRelatorios->value(kLayout);
     auto layout = ReportTemplate::fromBytes(text.toString().toLatin1(), error);
     if (!layout && error && text.toString().trimmed().isEmpty())
@@ -41,7 +39,8 @@ std::optional<ReportTemplate> ReportTemplateStore::find(const QString& name, QSt
     return layout;
 }
 
-ReportTemplateStore::Loaded ReportTemplateStore::load(const QString& name, const ReportTemplate& builtIn) {
+ReportTemplateStore::Loaded ReportTemplateStore::load(const QString& name,
+                                                      const ReportTemplate& builtIn) {
     Loaded result;
     result.layout = builtIn;
     const bool found = locate(name);
@@ -61,8 +60,7 @@ ReportTemplateStore::Loaded ReportTemplateStore::load(const QString& name, const
         }
         return result;
     }
-    if (m_sistema.programEnded())
-        return result;
+    if (m_sistema.programEnded()) return result;
     result.source = save(name, builtIn) ? Source::Created : Source::BuiltInUnsaved;
     return result;
 }
@@ -70,12 +68,9 @@ ReportTemplateStore::Loaded ReportTemplateStore::load(const QString& name, const
 bool ReportTemplateStore::save(const QString& name, const ReportTemplate& layout) {
     Dataset& ds = *m_tblRelatorios;
     const bool exists = locate(name);
-    if (!ds.isActive())
-        return false;
-    if (exists ? !ds.edit() : !ds.append())
-        return false;
-    if (!exists)
-        ds.setValue(kName, name.left(kNameSize));
+    if (!ds.isActive()) return false;
+    if (exists ? !ds.edit() : !ds.append()) return false;
+    if (!exists) ds.setValue(kName, name.left(kNameSize));
     // The stored JSON is plain ASCII.
     ds.setValue(kLayout, QString::fromLatin1(layout.toBytes()));
     if (!ds.post()) {

@@ -16,40 +16,39 @@ AttachmentProbe& probe() {
 }
 
 void unexpected(Dialogs& dialogs, int code) {
-    dialogs.message(QStringLiteral("Ocorreu um erro inesperado!\rCódigo: ") + QString::number(code), Dialogs::Kind::Error);
+    dialogs.message(QStringLiteral("Ocorreu um erro inesperado!\rCódigo: ") + QString::number(code),
+                    Dialogs::Kind::Error);
 }
 
 } // namespace
 
-void setAttachmentProbe(AttachmentProbe p) { probe() = std::move(p); }
+void setAttachmentProbe(AttachmentProbe p) {
+    probe() = std::move(p);
+}
 
 bool desktopClientTakesAttachments() {
-    if (probe())
-        return probe()();
-    if (!qEnvironmentVariableIsEmpty("MAILER"))
-        return true; // the user's own choice of mailer
+    if (probe()) return probe()();
+    if (!qEnvironmentVariableIsEmpty("MAILER")) return true; // the user's own choice of mailer
     QProcess p;
     p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                          QStringLiteral("x-scheme-handler/mailto")});
-    if (!p.waitForFinished(10000))
-        return false;
+    if (!p.waitForFinished(10000)) return false;
     const QString client = QString::fromUtf8(p.readAllStandardOutput()).toLower();
     for (const char* known : {"thunderbird", "icedove", "kmail", "evolution"})
-        if (client.contains(QLatin1String(known)))
-            return true;
+        if (client.contains(QLatin1String(known))) return true;
     return false;
 }
 
-bool SendMailMAPI(TdtmSistema& sistema, const QString& address, const QString& subject, const QString& body,
-                  bool directSend, const QStringList& attachments) {
+bool SendMailMAPI(TdtmSistema& sistema, const QString& address, const QString& subject,
+                  const QString& body, bool directSend, const QStringList& attachments) {
     QStringList files;
     for (const QString& path : attachments)
-        if (QFileInfo(path).isFile())
-            files << QFileInfo(path).absoluteFilePath();
+        if (QFileInfo(path).isFile()) files << QFileInfo(path).absoluteFilePath();
     Dialogs& dialogs = sistema.dialogs();
 
     Query q(sistema.connection(),
-            QStringLiteral("SELECT FIRST 1 TX_NOME, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, TX_EMAIL_SENHA, TX_EMAIL_SMTP, "
+            QStringLiteral("SELECT FIRST 1 TX_NOME, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, "
+                           "TX_EMAIL_SENHA, TX_EMAIL_SMTP, "
                            "TX_EMAIL_SMTP_PORTA FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
     SmtpClient::Account account;
     if (q.exec() && q.next()) {
@@ -62,19 +61,16 @@ bool SendMailMAPI(TdtmSistema& sistema, const QString& address, const QString& s
         account.tls = SmtpClient::defaultTls(account.host, account.port);
     }
     q.close();
-    if (sistema.programEnded())
-        return false;
+    if (sistema.programEnded()) return false;
 
     if (directSend && !account.host.isEmpty() && !account.sender.isEmpty()) {
         const SmtpClient::Result r = SmtpClient::send(account, {address, subject, body, files});
-        if (r.ok)
-            return true;
+        if (r.ok) return true;
         unexpected(dialogs, r.code);
         return false;
     }
 
-    if (!files.isEmpty() && !desktopClientTakesAttachments())
-        return false;
+    if (!files.isEmpty() && !desktopClientTakesAttachments()) return false;
     Dialogs::MailHandOver mail;
     mail.recipientName = address;
     mail.recipientAddress = address;

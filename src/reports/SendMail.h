@@ -18,8 +18,8 @@ class TdtmSistema;
 // "Ocorreu um erro inesperado!\rCódigo: " with the code, then gives false.
 // A message with attachments is never handed to a client that would drop them: that counts
 // as no mail client.
-bool SendMailMAPI(TdtmSistema& sistema, const QString& address, const QString& subject, const QString& body,
-                  bool directSend, const QStringList& attachments);
+bool SendMailMAPI(TdtmSistema& sistema, const QString& address, const QString& subject,
+                  const QString& body, bool directSend, const QStringList& attachments);
 
 // Whether the desktop's mail client keeps attachments handed over by xdg-email (Thunderbird,
 // KMail, Evolution, or a MAILER of the user's own). Replaceable for tests.

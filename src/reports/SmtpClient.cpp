@@ -17,21 +17,16 @@ QByteArray encodedWord(const QString& s) {
     bool ascii = true;
     for (const QChar c : s)
         ascii = ascii && c.unicode() >= 32 && c.unicode() < 127;
-    if (ascii)
-        return s.toLatin1();
+    if (ascii) return s.toLatin1();
     return "=?UTF-8?B?" + s.toUtf8().toBase64() + "?=";
 }
 
 const char* mimeTypeOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
-        return "application/pdf";
-    if (suffix == QLatin1String("png"))
-        return "image/png";
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return "image/jpeg";
-    if (suffix == QLatin1String("txt"))
-        return "text/plain";
+    if (suffix == QLatin1String("pdf")) return "application/pdf";
+    if (suffix == QLatin1String("png")) return "image/png";
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "image/jpeg";
+    if (suffix == QLatin1String("txt")) return "text/plain";
     return "application/octet-stream";
 }
 
@@ -43,18 +38,15 @@ struct Curl {
     ~Curl() {
         curl_slist_free_all(recipients);
         curl_slist_free_all(headers);
-        if (mime)
-            curl_mime_free(mime);
-        if (easy)
-            curl_easy_cleanup(easy);
+        if (mime) curl_mime_free(mime);
+        if (easy) curl_easy_cleanup(easy);
     }
 };
 
 } // namespace
 
 SmtpClient::Tls SmtpClient::defaultTls(const QString& host, int port) {
-    if (port == 465)
-        return Tls::Implicit;
+    if (port == 465) return Tls::Implicit;
     const QHostAddress address(host);
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || address.isLoopback())
         return Tls::IfOffered;
@@ -71,7 +63,8 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         result.code = CURLE_FAILED_INIT;
         return result;
     }
-    const QByteArray url = (account.tls == Tls::Implicit ? "smtps://" : "smtp://") + account.host.toUtf8() + ':' +
+    const QByteArray url = (account.tls == Tls::Implicit ? "smtps://" : "smtp://") +
+                           account.host.toUtf8() + ':' +
                            QByteArray::number(account.port > 0 ? account.port : 587);
     const QByteArray user = account.user.toUtf8(), password = account.password.toUtf8();
     const QByteArray from = '<' + account.sender.toUtf8() + '>';
@@ -80,7 +73,8 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_easy_setopt(c.easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(c.easy, CURLOPT_ERRORBUFFER, errorText);
     if (account.tls != Tls::Implicit)
-        curl_easy_setopt(c.easy, CURLOPT_USE_SSL, long(account.tls == Tls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        curl_easy_setopt(c.easy, CURLOPT_USE_SSL,
+                         long(account.tls == Tls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!user.isEmpty()) {
         curl_easy_setopt(c.easy, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c.easy, CURLOPT_PASSWORD, password.constData());
@@ -92,19 +86,24 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_easy_setopt(c.easy, CURLOPT_TIMEOUT, 300L);
     curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
 
-    const QByteArray fromHeader = "From: " +
-                                  (account.senderName.isEmpty() ? QByteArray() : encodedWord(account.senderName) + ' ') +
-                                  from;
+    const QByteArray fromHeader =
+        "From: " +
+        (account.senderName.isEmpty() ? QByteArray() : encodedWord(account.senderName) + ' ') +
+        from;
     const QByteArray toHeader = "To: " + to;
     const QByteArray subjectHeader = "Subject: " + encodedWord(message.subject);
     const QDateTime now = QDateTime::currentDateTime();
     const int offset = now.offsetFromUtc() / 60;
     const QByteArray dateHeader =
-        "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
-        (offset < 0 ? '-' : '+') + QByteArray::number(std::abs(offset) / 60 * 100 + std::abs(offset) % 60).rightJustified(4, '0');
+        "Date: " +
+        QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
+        (offset < 0 ? '-' : '+') +
+        QByteArray::number(std::abs(offset) / 60 * 100 + std::abs(offset) % 60)
+            .rightJustified(4, '0');
     const QString domain = account.sender.section(QLatin1Char('@'), 1);
-    const QByteArray idHeader = "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
-                                (domain.isEmpty() ? QByteArray("kestrel") : domain.toUtf8()) + '>';
+    const QByteArray idHeader =
+        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+        (domain.isEmpty() ? QByteArray("kestrel") : domain.toUtf8()) + '>';
     for (const QByteArray* h : {&dateHeader, &fromHeader, &toHeader, &subjectHeader, &idHeader})
         c.headers = curl_slist_append(c.headers, h->constData());
     curl_easy_setopt(c.easy, CURLOPT_HTTPHEADER, c.headers);

@@ -1,8 +1,8 @@
 #include "reports/frmVisualizarRelatorio.h"
 
 #include "db/Dataset.h"
-#include "reports/DesignerEntry.h"
 #include "forms/Dialogs.h"
+#include "reports/DesignerEntry.h"
 #include "reports/Report.h"
 #include "reports/ReportPageView.h"
 #include "reports/ReportRenderer.h"
@@ -43,7 +43,9 @@ const QString kSent = QStringLiteral("Email enviado pelo OUTLOOK");
 const QString kNotSent = QStringLiteral("Problema no envio do Email");
 
 // The cursor shape changes at once, not at the next mouse move.
-void refreshCursor() { QCursor::setPos(QCursor::pos()); }
+void refreshCursor() {
+    QCursor::setPos(QCursor::pos());
+}
 
 bool defaultChooser(QPrinter& printer, int pageCount, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
@@ -64,10 +66,11 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(Context& context, Report& repor
     m_pipelines = std::make_unique<ReportPipelines>(report.pipelines);
     m_system->addTo(*m_pipelines);
     Dataset& impressoras = context.sistema->tblImpressoras();
-    if (!impressoras.isActive())
-        impressoras.open();
+    if (!impressoras.isActive()) impressoras.open();
     buildUi();
-    m_chooser = [this](QPrinter& printer, int pages) { return defaultChooser(printer, pages, this); };
+    m_chooser = [this](QPrinter& printer, int pages) {
+        return defaultChooser(printer, pages, this);
+    };
     // The template is loaded and the report generated once the window is on screen.
     m_tmrInicio = new QTimer(this);
     m_tmrInicio->setObjectName(QStringLiteral("tmrInicio"));
@@ -121,7 +124,8 @@ void TfrmVisualizarRelatorio::buildUi() {
     edtPagina = new QLineEdit(this);
     edtPagina->setObjectName(QStringLiteral("edtPagina"));
     edtPagina->setInputMask(QStringLiteral("00000"));
-    edtPagina->setFixedWidth(edtPagina->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    edtPagina->setFixedWidth(edtPagina->fontMetrics().horizontalAdvance(QStringLiteral("000000")) +
+                             16);
     m_toolbar->addWidget(edtPagina);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -151,8 +155,7 @@ void TfrmVisualizarRelatorio::buildUi() {
         {btnEmail, QIcon::fromTheme(QStringLiteral("mail-send"))},
     };
     for (const auto& i : icons) {
-        if (i.icon.isNull())
-            continue;
+        if (i.icon.isNull()) continue;
         i.action->setIcon(i.icon);
         if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(i.action)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -233,8 +236,7 @@ void TfrmVisualizarRelatorio::buildUi() {
         auto* s = new QShortcut(seq, this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, f] {
-            if (!m_busy)
-                f();
+            if (!m_busy) f();
         });
     };
     key(QKeySequence(Qt::Key_PageDown), [this] { goToPage(currentPage() + 1); });
@@ -251,21 +253,21 @@ void TfrmVisualizarRelatorio::showEvent(QShowEvent* event) {
 
 void TfrmVisualizarRelatorio::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_view)
-        applyZoom();
+    if (m_view) applyZoom();
 }
 
 void TfrmVisualizarRelatorio::tmrInicioTimer() {
     m_tmrInicio->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportTemplateStore::Loaded loaded = m_store->load(m_report.templateName, m_report.builtIn);
+    const ReportTemplateStore::Loaded loaded =
+        m_store->load(m_report.templateName, m_report.builtIn);
     m_layout = loaded.layout;
     QApplication::restoreOverrideCursor();
-    if (m_context.sistema->programEnded())
-        return;
+    if (m_context.sistema->programEnded()) return;
     if (loaded.source == ReportTemplateStore::Source::BuiltInUnreadable) {
         m_context.dialogs->message(
-            QStringLiteral("O modelo \"%1\" gravado no banco de dados não pôde ser lido; o relatório usa o modelo "
+            QStringLiteral("O modelo \"%1\" gravado no banco de dados não pôde ser lido; o "
+                           "relatório usa o modelo "
                            "padrão. Salve o modelo novamente no editor de relatórios.")
                 .arg(m_report.templateName),
             Dialogs::Kind::Warning);
@@ -276,11 +278,17 @@ void TfrmVisualizarRelatorio::tmrInicioTimer() {
     generate();
 }
 
-int TfrmVisualizarRelatorio::currentPage() const { return pageCount() == 0 ? 0 : m_page + 1; }
+int TfrmVisualizarRelatorio::currentPage() const {
+    return pageCount() == 0 ? 0 : m_page + 1;
+}
 
-int TfrmVisualizarRelatorio::zoomPercent() const { return int(std::lround(m_view->zoom() * 100)); }
+int TfrmVisualizarRelatorio::zoomPercent() const {
+    return int(std::lround(m_view->zoom() * 100));
+}
 
-QString TfrmVisualizarRelatorio::statusText() const { return m_status->text(); }
+QString TfrmVisualizarRelatorio::statusText() const {
+    return m_status->text();
+}
 
 QString TfrmVisualizarRelatorio::mailPdfPath() {
     // Not the program folder: several workstations may run the program from one shared
@@ -295,13 +303,14 @@ void TfrmVisualizarRelatorio::setBusy(bool busy) {
     edtZoom->setEnabled(!busy);
     edtPagina->setEnabled(!busy);
     // Nothing else may start while the pages are made or printed.
-    for (QAction* a : {btnImprimir, btnPaginaInteira, btnLarguraPagina, btn100, btnPrimeira, btnAnterior, btnProxima,
-                       btnUltima, btnEmail})
+    for (QAction* a : {btnImprimir, btnPaginaInteira, btnLarguraPagina, btn100, btnPrimeira,
+                       btnAnterior, btnProxima, btnUltima, btnEmail})
         a->setEnabled(!busy);
     btnEditar->setEnabled(!busy);
     btnEnviar->setEnabled(!busy);
     btnCancelar->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_scroll), static_cast<QWidget*>(m_status)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_scroll),
+                       static_cast<QWidget*>(m_status)}) {
         if (busy)
             w->setCursor(Qt::WaitCursor);
         else
@@ -319,8 +328,7 @@ bool TfrmVisualizarRelatorio::progress(const QString& status, int pages) {
 }
 
 void TfrmVisualizarRelatorio::generate() {
-    if (m_busy)
-        return;
+    if (m_busy) return;
     m_cancel = false;
     setBusy(true);
     m_status->setText(QStringLiteral("Gerando o relatório..."));
@@ -335,13 +343,13 @@ void TfrmVisualizarRelatorio::generate() {
     applyZoom();
     showPage();
     if (!m_document.complete)
-        m_status->setText(QStringLiteral("Relatório cancelado: %1 página(s) geradas").arg(pageCount()));
+        m_status->setText(
+            QStringLiteral("Relatório cancelado: %1 página(s) geradas").arg(pageCount()));
     emit generated();
 }
 
 bool TfrmVisualizarRelatorio::ensureComplete() {
-    if (!m_document.complete)
-        generate();
+    if (!m_document.complete) generate();
     return m_document.complete;
 }
 
@@ -354,8 +362,7 @@ void TfrmVisualizarRelatorio::showPage() {
 }
 
 void TfrmVisualizarRelatorio::goToPage(int page) {
-    if (pageCount() == 0)
-        return;
+    if (pageCount() == 0) return;
     m_page = std::clamp(page, 1, pageCount()) - 1;
     m_scroll->verticalScrollBar()->setValue(0);
     showPage();
@@ -364,7 +371,8 @@ void TfrmVisualizarRelatorio::goToPage(int page) {
 void TfrmVisualizarRelatorio::applyZoom() {
     const QSizeF full = m_view->pageSizeAtFullScale();
     const QSize area = m_scroll->viewport()->size();
-    const double w = area.width() - 2.0 * ReportPageView::kMargin - m_scroll->verticalScrollBar()->sizeHint().width();
+    const double w = area.width() - 2.0 * ReportPageView::kMargin -
+                     m_scroll->verticalScrollBar()->sizeHint().width();
     const double h = area.height() - 2.0 * ReportPageView::kMargin;
     double zoom = m_percent / 100.0;
     if (m_zoomMode == Zoom::PageWidth)
@@ -384,13 +392,11 @@ void TfrmVisualizarRelatorio::setZoomMode(Zoom mode) {
 void TfrmVisualizarRelatorio::edtZoomEnter() {
     QString digits;
     for (const QChar c : edtZoom->text())
-        if (c.isDigit())
-            digits += c;
+        if (c.isDigit()) digits += c;
     bool ok = false;
     const int value = digits.toInt(&ok);
     m_percent = ok && value > 0 ? value : 100;
-    if (QAction* checked = m_zoomGroup->checkedAction())
-        checked->setChecked(false);
+    if (QAction* checked = m_zoomGroup->checkedAction()) checked->setChecked(false);
     m_zoomMode = Zoom::Percent;
     applyZoom();
 }
@@ -400,7 +406,8 @@ void TfrmVisualizarRelatorio::edtPaginaEnter() {
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok) {
-        m_context.dialogs->message(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text), Dialogs::Kind::Error);
+        m_context.dialogs->message(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text),
+                                   Dialogs::Kind::Error);
         showPage();
         return;
     }
@@ -408,15 +415,13 @@ void TfrmVisualizarRelatorio::edtPaginaEnter() {
 }
 
 void TfrmVisualizarRelatorio::btnImprimirClick() {
-    if (m_busy || !ensureComplete() || pageCount() == 0)
-        return;
+    if (m_busy || !ensureComplete() || pageCount() == 0) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_report.templateName);
     printer.setFullPage(true);
     printer.setPageLayout(m_document.pageLayout());
     printer.setFromTo(1, pageCount());
-    if (!m_chooser || !m_chooser(printer, pageCount()))
-        return;
+    if (!m_chooser || !m_chooser(printer, pageCount())) return;
     int from = 1, to = pageCount();
     if (printer.printRange() == QPrinter::PageRange) {
         from = std::max(1, printer.fromPage());
@@ -432,14 +437,12 @@ void TfrmVisualizarRelatorio::btnImprimirClick() {
         done = m_document.paintTo(painter, printer, from, to, [this, to](int page, int) {
             return progress(QStringLiteral("Imprimindo a página %1 de %2").arg(page).arg(to), page);
         });
-        if (!done)
-            printer.abort();
+        if (!done) printer.abort();
         painter.end();
     }
     setBusy(false);
     showPage();
-    if (!done)
-        m_status->setText(QStringLiteral("Impressão cancelada"));
+    if (!done) m_status->setText(QStringLiteral("Impressão cancelada"));
 }
 
 void TfrmVisualizarRelatorio::btnEmailClick() {
@@ -450,53 +453,51 @@ void TfrmVisualizarRelatorio::btnEmailClick() {
 }
 
 void TfrmVisualizarRelatorio::btnEditarClick() {
-    if (m_busy)
-        return;
+    if (m_busy) return;
     // The designer saves into the template's row; the report is generated again from what
     // the row holds when the designer closes.
-    EditReport(*m_context.sistema, *m_context.dialogs, m_report.templateName, m_report.builtIn, this,
-               m_pipelines.get());
-    if (m_context.sistema->programEnded())
-        return;
-    if (auto stored = m_store->find(m_report.templateName))
-        m_layout = *stored;
+    EditReport(*m_context.sistema, *m_context.dialogs, m_report.templateName, m_report.builtIn,
+               this, m_pipelines.get());
+    if (m_context.sistema->programEnded()) return;
+    if (auto stored = m_store->find(m_report.templateName)) m_layout = *stored;
     generate();
 }
 
-void TfrmVisualizarRelatorio::btnCancelarClick() { m_cancel = true; }
+void TfrmVisualizarRelatorio::btnCancelarClick() {
+    m_cancel = true;
+}
 
 void TfrmVisualizarRelatorio::btnEnviarClick() {
-    if (m_busy)
-        return;
+    if (m_busy) return;
     Dialogs& dialogs = *m_context.dialogs;
     if (edtEndereco->text().trimmed().isEmpty()) {
         dialogs.message(kNoAddress, Dialogs::Kind::Error);
         edtEndereco->setFocus();
         return;
     }
-    if (!ensureComplete())
-        return;
+    if (!ensureComplete()) return;
     const QString file = mailPdfPath();
     QDir().mkpath(QFileInfo(file).absolutePath());
     m_cancel = false;
     setBusy(true);
     prbEnvio->setRange(0, std::max(1, pageCount()));
-    const bool written = m_document.writePdf(file, m_report.templateName, [this](int page, int pages) {
-        prbEnvio->setValue(page);
-        return progress(QStringLiteral("Gerando o PDF: página %1 de %2").arg(page).arg(pages), page);
-    });
+    const bool written =
+        m_document.writePdf(file, m_report.templateName, [this](int page, int pages) {
+            prbEnvio->setValue(page);
+            return progress(QStringLiteral("Gerando o PDF: página %1 de %2").arg(page).arg(pages),
+                            page);
+        });
     prbEnvio->setValue(prbEnvio->maximum());
     setBusy(false);
     showPage();
     if (!written) {
         prbEnvio->reset();
-        if (!m_cancel)
-            dialogs.message(kNotSent, Dialogs::Kind::Plain);
+        if (!m_cancel) dialogs.message(kNotSent, Dialogs::Kind::Plain);
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool sent = SendMailMAPI(*m_context.sistema, edtEndereco->text().trimmed(), edtAssunto->text(),
-                                   memMensagem->toPlainText(), true, {file});
+    const bool sent = SendMailMAPI(*m_context.sistema, edtEndereco->text().trimmed(),
+                                   edtAssunto->text(), memMensagem->toPlainText(), true, {file});
     QApplication::restoreOverrideCursor();
     prbEnvio->reset();
     dialogs.message(sent ? kSent : kNotSent, Dialogs::Kind::Plain);
@@ -511,7 +512,6 @@ void TfrmVisualizarRelatorio::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmVisualizarRelatorio::reject() {
-    if (m_busy)
-        return;
+    if (m_busy) return;
     QDialog::reject();
 }

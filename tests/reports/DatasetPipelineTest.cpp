@@ -21,8 +21,7 @@ QStringList texts(const ReportDocument& doc) {
     QStringList out;
     for (const ReportPage& p : doc.pages)
         for (const ReportItem& it : p.items)
-            if (it.kind == ReportItem::Kind::Text)
-                out << it.text;
+            if (it.kind == ReportItem::Kind::Text) out << it.text;
     return out;
 }
 
@@ -35,14 +34,17 @@ protected:
         ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM SIS_GRUPOS")));
         int user = 10;
         for (const auto& [group, name, users] :
-             {std::tuple{1, "Financeiro", QStringList{"Ana", "Bruno"}}, {2, "Oficina", QStringList{"Carla"}},
+             {std::tuple{1, "Financeiro", QStringList{"Ana", "Bruno"}},
+              {2, "Oficina", QStringList{"Carla"}},
               {3, "Vendas", QStringList{}}}) {
-            ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO) VALUES (:G, :D)"),
-                                  {{"G", group}, {"D", QString::fromUtf8(name)}}));
+            ASSERT_TRUE(c.execute(
+                QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO) VALUES (:G, :D)"),
+                {{"G", group}, {"D", QString::fromUtf8(name)}}));
             for (const QString& u : users)
-                ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, ID_GRUPO) "
-                                                     "VALUES (:U, :N, :G)"),
-                                      {{"U", user++}, {"N", u}, {"G", group}}));
+                ASSERT_TRUE(c.execute(
+                    QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, ID_GRUPO) "
+                                   "VALUES (:U, :N, :G)"),
+                    {{"U", user++}, {"N", u}, {"G", group}}));
         }
     }
 };
@@ -53,7 +55,8 @@ TEST_F(DatasetPipelineTest, AllRowsWithAFollowingDetailAndThePositionGivenBack) 
     Dataset grupos(sistema->connection());
     grupos.setSql(QStringLiteral("SELECT * FROM SIS_GRUPOS ORDER BY TX_DESCRICAO"));
     Dataset usuarios(sistema->connection());
-    usuarios.setSql(QStringLiteral("SELECT * FROM SIS_USUARIOS WHERE ID_GRUPO = :ID_GRUPO ORDER BY TX_NOME"));
+    usuarios.setSql(
+        QStringLiteral("SELECT * FROM SIS_USUARIOS WHERE ID_GRUPO = :ID_GRUPO ORDER BY TX_NOME"));
     usuarios.setMasterSource(&grupos, {{QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO")}});
     ASSERT_TRUE(grupos.open());
     ASSERT_TRUE(usuarios.open());
@@ -84,7 +87,8 @@ TEST_F(DatasetPipelineTest, AllRowsWithAFollowingDetailAndThePositionGivenBack) 
     t.body.detail.subreports << sub;
 
     const ReportDocument doc = ReportRenderer(t, pipelines).render();
-    EXPECT_EQ(texts(doc), (QStringList{"Financeiro", "Ana", "Bruno", "2", "Oficina", "Carla", "1", "Vendas", "0"}));
+    EXPECT_EQ(texts(doc), (QStringList{"Financeiro", "Ana", "Bruno", "2", "Oficina", "Carla", "1",
+                                       "Vendas", "0"}));
     EXPECT_EQ(grupos.recNo(), 1);
     EXPECT_EQ(grupos.value(QStringLiteral("TX_DESCRICAO")).toString(), QStringLiteral("Oficina"));
     EXPECT_EQ(usuarios.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Carla"));
@@ -111,8 +115,9 @@ TEST_F(DatasetPipelineTest, EmpresaAndSistemaPipelines) {
     buf.open(QIODevice::WriteOnly);
     logo.save(&buf, "PNG");
     ASSERT_TRUE(sistema->connection().execute(
-        QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = 'Oficina Ação', TX_CNPJ = '12.345.678/0001-95', "
-                       "BL_LOGOMARCA = :L"),
+        QStringLiteral(
+            "UPDATE SIS_EMPRESA SET TX_NOME = 'Oficina Ação', TX_CNPJ = '12.345.678/0001-95', "
+            "BL_LOGOMARCA = :L"),
         {{"L", png}}));
     sistema->ProgramVersion = QStringLiteral("2.3.4-abcdefghijk");
     SystemPipelines system(*sistema);
@@ -125,11 +130,13 @@ TEST_F(DatasetPipelineTest, EmpresaAndSistemaPipelines) {
     image.type = ReportElement::Type::Image;
     image.field = QStringLiteral("Empresa.BL_LOGOMARCA");
     image.rect = QRectF(150, 0, 40, 20);
-    t.pageHeader.elements << fieldAt(QStringLiteral("Empresa.TX_NOME"), 0) << fieldAt(QStringLiteral("Empresa.TX_CNPJ"), 0)
-                          << fieldAt(QStringLiteral("Sistema.CD_VERSAO"), 0) << fieldAt(QStringLiteral("Sistema.TX_SISTEMA"), 0)
-                          << image;
+    t.pageHeader.elements << fieldAt(QStringLiteral("Empresa.TX_NOME"), 0)
+                          << fieldAt(QStringLiteral("Empresa.TX_CNPJ"), 0)
+                          << fieldAt(QStringLiteral("Sistema.CD_VERSAO"), 0)
+                          << fieldAt(QStringLiteral("Sistema.TX_SISTEMA"), 0) << image;
     const ReportDocument doc = ReportRenderer(t, pipelines).render();
-    EXPECT_EQ(texts(doc), (QStringList{"Oficina Ação", "12.345.678/0001-95", "2.3.4-abcd", "Talvoren"}));
+    EXPECT_EQ(texts(doc),
+              (QStringList{"Oficina Ação", "12.345.678/0001-95", "2.3.4-abcd", "Talvoren"}));
     int images = 0;
     for (const ReportItem& it : doc.pages[0].items)
         images += it.kind == ReportItem::Kind::Image && it.image.size() == QSize(60, 30);

@@ -22,9 +22,11 @@ protected:
     }
     void companyAccount(const QString& host, int port) {
         ASSERT_TRUE(sistema->connection().execute(
-            QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = 'Oficina Ação Ltda', TX_EMAIL_CONTA = 'oficina@example.com', "
-                           "TX_EMAIL_USUARIO = 'oficina', TX_EMAIL_SENHA = 's3nha', TX_EMAIL_SMTP = :H, "
-                           "TX_EMAIL_SMTP_PORTA = :P"),
+            QStringLiteral(
+                "UPDATE SIS_EMPRESA SET TX_NOME = 'Oficina Ação Ltda', TX_EMAIL_CONTA = "
+                "'oficina@example.com', "
+                "TX_EMAIL_USUARIO = 'oficina', TX_EMAIL_SENHA = 's3nha', TX_EMAIL_SMTP = :H, "
+                "TX_EMAIL_SMTP_PORTA = :P"),
             {{"H", host}, {"P", port}}));
     }
     bool clientTakesAttachments = true;
@@ -33,8 +35,9 @@ protected:
 
 TEST_F(MailTest, HandOverDropsMissingAttachmentsAndMapsTheClientsAnswer) {
     const QString missing = path(QStringLiteral("nao-existe.pdf"));
-    EXPECT_TRUE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("Fatura"),
-                             QStringLiteral("Segue a fatura."), true, {missing, existing}));
+    EXPECT_TRUE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"),
+                             QStringLiteral("Fatura"), QStringLiteral("Segue a fatura."), true,
+                             {missing, existing}));
     ASSERT_EQ(dialogs.mails.size(), 1);
     const Dialogs::MailHandOver& m = dialogs.mails[0];
     EXPECT_EQ(m.recipientAddress, QStringLiteral("cliente@example.com"));
@@ -52,12 +55,14 @@ TEST_F(MailTest, HandOverDropsMissingAttachmentsAndMapsTheClientsAnswer) {
     const Case cases[] = {
         {Dialogs::MailResult::Cancelled, false, {}},
         {Dialogs::MailResult::NoClient, false, {}},
-        {Dialogs::MailResult::Failed, false, QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 1")},
+        {Dialogs::MailResult::Failed, false,
+         QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 1")},
     };
     for (const Case& c : cases) {
         dialogs.shown.clear();
         dialogs.mailResult = c.result;
-        EXPECT_EQ(SendMailMAPI(*sistema, QStringLiteral("a@b.c"), {}, {}, true, {existing}), c.expected);
+        EXPECT_EQ(SendMailMAPI(*sistema, QStringLiteral("a@b.c"), {}, {}, true, {existing}),
+                  c.expected);
         EXPECT_EQ(dialogs.lastText(), c.message);
     }
 
@@ -74,7 +79,8 @@ TEST_F(MailTest, HandOverDropsMissingAttachmentsAndMapsTheClientsAnswer) {
 TEST_F(MailTest, CompanyAccountSendsOverSmtpWithTheAttachment) {
     SmtpTestServer server;
     companyAccount(QStringLiteral("127.0.0.1"), server.port());
-    EXPECT_TRUE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("Ordem de Serviço 00012"),
+    EXPECT_TRUE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"),
+                             QStringLiteral("Ordem de Serviço 00012"),
                              QStringLiteral("Olá,\nsegue a ordem.\n.\nAtenciosamente"), true,
                              {path(QStringLiteral("nao-existe.pdf")), existing}));
     EXPECT_TRUE(dialogs.mails.isEmpty());
@@ -84,14 +90,17 @@ TEST_F(MailTest, CompanyAccountSendsOverSmtpWithTheAttachment) {
     EXPECT_EQ(got[0].from, "<oficina@example.com>");
     EXPECT_EQ(got[0].to, "<cliente@example.com>");
     EXPECT_EQ(got[0].auth, QByteArray("\0oficina\0s3nha", 14));
-    EXPECT_TRUE(got[0].data.contains("Subject: =?UTF-8?B?" + QStringLiteral("Ordem de Serviço 00012").toUtf8().toBase64() + "?="));
+    EXPECT_TRUE(got[0].data.contains("Subject: =?UTF-8?B?" +
+                                     QStringLiteral("Ordem de Serviço 00012").toUtf8().toBase64() +
+                                     "?="));
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(attachmentOf(got[0].data, "fatura.pdf"), f.readAll());
     EXPECT_FALSE(got[0].data.contains("nao-existe"));
 
     // directSend off: the desktop client (with its compose window) gets the message.
-    EXPECT_TRUE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), {}, {}, false, {existing}));
+    EXPECT_TRUE(
+        SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), {}, {}, false, {existing}));
     EXPECT_EQ(dialogs.mails.size(), 1);
     EXPECT_EQ(server.messages().size(), 1);
 }
@@ -103,16 +112,22 @@ TEST_F(MailTest, SmtpFailureShowsTheCodeAndIsNoSuccess) {
         closedPort = gone.port();
     }
     companyAccount(QStringLiteral("127.0.0.1"), closedPort);
-    EXPECT_FALSE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("x"), {}, true, {existing}));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 7")});
+    EXPECT_FALSE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("x"),
+                              {}, true, {existing}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 7")});
     EXPECT_TRUE(dialogs.mails.isEmpty());
 }
 
 TEST(SmtpTls, OnlyThisMachineMayTalkPlain) {
-    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 465), SmtpClient::Tls::Implicit);
-    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 587), SmtpClient::Tls::Required);
-    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 25), SmtpClient::Tls::Required);
-    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("127.0.0.1"), 2525), SmtpClient::Tls::IfOffered);
+    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 465),
+              SmtpClient::Tls::Implicit);
+    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 587),
+              SmtpClient::Tls::Required);
+    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("smtp.example.com"), 25),
+              SmtpClient::Tls::Required);
+    EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("127.0.0.1"), 2525),
+              SmtpClient::Tls::IfOffered);
     EXPECT_EQ(SmtpClient::defaultTls(QStringLiteral("localhost"), 25), SmtpClient::Tls::IfOffered);
 }
 

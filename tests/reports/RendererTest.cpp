@@ -9,7 +9,8 @@
 
 namespace {
 
-ReportElement text(ReportElement::Type type, const QString& textOrField, double x, double y, double w, double h) {
+ReportElement text(ReportElement::Type type, const QString& textOrField, double x, double y,
+                   double w, double h) {
     ReportElement e;
     e.type = type;
     e.rect = QRectF(x, y, w, h);
@@ -22,7 +23,8 @@ ReportElement text(ReportElement::Type type, const QString& textOrField, double 
 ReportElement label(const QString& s, double x, double y, double w = 60, double h = 5) {
     return text(ReportElement::Type::Label, s, x, y, w, h);
 }
-ReportElement field(const QString& f, double x, double y, double w = 60, double h = 5, const QString& format = {}) {
+ReportElement field(const QString& f, double x, double y, double w = 60, double h = 5,
+                    const QString& format = {}) {
     ReportElement e = text(ReportElement::Type::Field, f, x, y, w, h);
     e.format = format;
     return e;
@@ -44,8 +46,7 @@ QString renderToPdf(const ReportDocument& doc, const QString& file) {
 QStringList pageTexts(const ReportDocument& doc, int page) {
     QStringList out;
     for (const ReportItem& it : doc.pages[page].items)
-        if (it.kind == ReportItem::Kind::Text)
-            out << it.text;
+        if (it.kind == ReportItem::Kind::Text) out << it.text;
     return out;
 }
 
@@ -53,8 +54,7 @@ const ReportItem* findText(const ReportDocument& doc, const QString& s, int* pag
     for (int p = 0; p < doc.pageCount(); ++p)
         for (const ReportItem& it : doc.pages[p].items)
             if (it.kind == ReportItem::Kind::Text && it.text == s) {
-                if (pageOut)
-                    *pageOut = p;
+                if (pageOut) *pageOut = p;
                 return &it;
             }
     return nullptr;
@@ -80,30 +80,36 @@ TEST(ReportFormat, DisplayFormatsWithSections) {
         {-2.5, FieldType::Double, "#,0.00;(#,0.00)", "(2,50)"},
         {0.0, FieldType::Double, "#,0.00;-#,0.00;zero", "zero"},
         {42, FieldType::Integer, "", "42"},
-        {QDateTime(QDate(2026, 2, 3), QTime(14, 5)), FieldType::DateTime, "dd/mm/yyyy", "03/02/2026"},
-        {QDateTime(QDate(2026, 2, 3), QTime(14, 5)), FieldType::DateTime, "dd/mm/yyyy hh:nn", "03/02/2026 14:05"},
+        {QDateTime(QDate(2026, 2, 3), QTime(14, 5)), FieldType::DateTime, "dd/mm/yyyy",
+         "03/02/2026"},
+        {QDateTime(QDate(2026, 2, 3), QTime(14, 5)), FieldType::DateTime, "dd/mm/yyyy hh:nn",
+         "03/02/2026 14:05"},
         {QVariant(), FieldType::Double, "#,##0.00", ""},
         {QStringLiteral("Ação"), FieldType::String, "", "Ação"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReportRenderer::formatValue(c.value, c.type, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(ReportRenderer::formatValue(c.value, c.type, QString::fromUtf8(c.format)),
+                  QString::fromUtf8(c.expected))
             << c.format;
 }
 
 // A list of 120 rows with page header, column header, footer with "page n of m" and a
 // summary total: the PDF holds the text and the pages the renderer counted.
 TEST_F(RendererTest, ListReportToPdfWithPageNumbersAndTotal) {
-    MemoryPipeline rows(QStringLiteral("Ordens"), {QStringLiteral("CD_ORDEM"), QStringLiteral("TX_CLIENTE"),
-                                                    QStringLiteral("VL_TOTAL"), QStringLiteral("DT_EMISSAO")});
+    MemoryPipeline rows(QStringLiteral("Ordens"),
+                        {QStringLiteral("CD_ORDEM"), QStringLiteral("TX_CLIENTE"),
+                         QStringLiteral("VL_TOTAL"), QStringLiteral("DT_EMISSAO")});
     double total = 0;
     for (int i = 1; i <= 120; ++i) {
         const double v = i == 7 ? -50.25 : i * 10.5;
         total += v;
-        rows.addRow({QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Cliente Número %1").arg(i), v,
+        rows.addRow({QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("Cliente Número %1").arg(i), v,
                      QDateTime(QDate(2026, 1, 1).addDays(i), QTime())});
     }
     FieldValuePipeline config(QStringLiteral("Configuracao"));
-    config.addField(QStringLiteral("TX_PERIODO"), [] { return QStringLiteral("Período: 01/01/2026 a 30/04/2026"); });
+    config.addField(QStringLiteral("TX_PERIODO"),
+                    [] { return QStringLiteral("Período: 01/01/2026 a 30/04/2026"); });
     ReportPipelines pipelines;
     pipelines.add(&rows);
     pipelines.add(&config);
@@ -111,16 +117,23 @@ TEST_F(RendererTest, ListReportToPdfWithPageNumbersAndTotal) {
     ReportTemplate t;
     t.pageHeader = band(15, {label(QStringLiteral("Relatório de Ordens de Serviço"), 0, 0, 120, 7),
                              field(QStringLiteral("Configuracao.TX_PERIODO"), 0, 8, 120)});
-    t.pageFooter = band(8, {text(ReportElement::Type::System, QStringLiteral("Impresso em {date}"), 0, 2, 60, 5),
-                            text(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), 130, 2, 60, 5)});
+    t.pageFooter = band(
+        8, {text(ReportElement::Type::System, QStringLiteral("Impresso em {date}"), 0, 2, 60, 5),
+            text(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), 130, 2,
+                 60, 5)});
     t.pageFooter.elements[1].alignment = Qt::AlignRight | Qt::AlignTop;
     t.body.pipeline = QStringLiteral("Ordens");
-    t.body.columnHeader = band(6, {label(QStringLiteral("Data"), 0, 0, 25), label(QStringLiteral("Ordem Serviço"), 26, 0, 25),
-                                   label(QStringLiteral("Cliente"), 52, 0, 80), label(QStringLiteral("Valor Total"), 150, 0, 40)});
-    ReportElement value = field(QStringLiteral("VL_TOTAL"), 150, 0, 40, 5, QStringLiteral("#,0.00;-#,0.00"));
+    t.body.columnHeader = band(6, {label(QStringLiteral("Data"), 0, 0, 25),
+                                   label(QStringLiteral("Ordem Serviço"), 26, 0, 25),
+                                   label(QStringLiteral("Cliente"), 52, 0, 80),
+                                   label(QStringLiteral("Valor Total"), 150, 0, 40)});
+    ReportElement value =
+        field(QStringLiteral("VL_TOTAL"), 150, 0, 40, 5, QStringLiteral("#,0.00;-#,0.00"));
     value.alignment = Qt::AlignRight | Qt::AlignTop;
-    t.body.detail = band(5, {field(QStringLiteral("Ordens.DT_EMISSAO"), 0, 0, 25, 5, QStringLiteral("dd/mm/yyyy")),
-                             field(QStringLiteral("CD_ORDEM"), 26, 0, 25), field(QStringLiteral("TX_CLIENTE"), 52, 0, 80), value});
+    t.body.detail = band(
+        5, {field(QStringLiteral("Ordens.DT_EMISSAO"), 0, 0, 25, 5, QStringLiteral("dd/mm/yyyy")),
+            field(QStringLiteral("CD_ORDEM"), 26, 0, 25),
+            field(QStringLiteral("TX_CLIENTE"), 52, 0, 80), value});
     ReportElement sum = text(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), 150, 1, 40, 5);
     sum.alignment = Qt::AlignRight | Qt::AlignTop;
     ReportElement count = text(ReportElement::Type::Calc, QString(), 60, 1, 40, 5);
@@ -138,7 +151,8 @@ TEST_F(RendererTest, ListReportToPdfWithPageNumbersAndTotal) {
     for (int p = 1; p <= doc.pageCount(); ++p)
         EXPECT_TRUE(pdf.text.contains(QStringLiteral("Página %1 de %2").arg(p).arg(n))) << p;
     EXPECT_EQ(pdf.text.count(QStringLiteral("Relatório de Ordens de Serviço")), doc.pageCount());
-    EXPECT_EQ(pdf.text.count(QStringLiteral("Ordem Serviço")), doc.pageCount()); // column header on every page
+    EXPECT_EQ(pdf.text.count(QStringLiteral("Ordem Serviço")),
+              doc.pageCount()); // column header on every page
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("Impresso em 06/05/2026")));
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("Período: 01/01/2026 a 30/04/2026")));
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("Cliente Número 120")));
@@ -150,7 +164,8 @@ TEST_F(RendererTest, ListReportToPdfWithPageNumbersAndTotal) {
     // Rows never spill into the footer: the last detail line of page 1 ends above it.
     double lowest = 0;
     for (const ReportItem& it : doc.pages[0].items)
-        if (it.kind == ReportItem::Kind::Text && it.text.startsWith(QLatin1String("Cliente Número")))
+        if (it.kind == ReportItem::Kind::Text &&
+            it.text.startsWith(QLatin1String("Cliente Número")))
             lowest = std::max(lowest, it.rect.bottom());
     EXPECT_LE(lowest, doc.pageSize.height() - (10 + 8) * 72 / 25.4 + 0.01);
 }
@@ -158,7 +173,8 @@ TEST_F(RendererTest, ListReportToPdfWithPageNumbersAndTotal) {
 // A memo longer than a page splits between its lines, continues on the next pages, and the
 // elements under it follow it.
 TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
-    MemoryPipeline rows(QStringLiteral("Ordens"), {QStringLiteral("CD_ORDEM"), QStringLiteral("TL_DESCRICAO")});
+    MemoryPipeline rows(QStringLiteral("Ordens"),
+                        {QStringLiteral("CD_ORDEM"), QStringLiteral("TL_DESCRICAO")});
     QStringList lines;
     for (int i = 1; i <= 150; ++i)
         lines << QStringLiteral("linha %1 da descrição").arg(i, 3, 10, QLatin1Char('0'));
@@ -168,12 +184,13 @@ TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
     ReportPipelines pipelines;
     pipelines.add(&rows);
     ReportTemplate t;
-    t.pageFooter = band(8, {text(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), 0, 0, 60, 5)});
+    t.pageFooter = band(8, {text(ReportElement::Type::System,
+                                 QStringLiteral("Página {page} de {pages}"), 0, 0, 60, 5)});
     t.body.pipeline = QStringLiteral("Ordens");
-    ReportElement memo = text(ReportElement::Type::Memo, QStringLiteral("TL_DESCRICAO"), 30, 0, 120, 5);
+    ReportElement memo =
+        text(ReportElement::Type::Memo, QStringLiteral("TL_DESCRICAO"), 30, 0, 120, 5);
     memo.border = ReportBorder{true, true, true, true};
-    t.body.detail = band(12, {field(QStringLiteral("CD_ORDEM"), 0, 0, 25),
-                              memo,
+    t.body.detail = band(12, {field(QStringLiteral("CD_ORDEM"), 0, 0, 25), memo,
                               label(QStringLiteral("fim da ordem"), 30, 6, 60)});
     ReportRenderer r(t, pipelines);
     const ReportDocument doc = r.render();
@@ -184,7 +201,8 @@ TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
         EXPECT_EQ(pdf.text.count(l), 1) << l.toStdString();
     // Order kept: line 150, then its "fim da ordem", then the next order.
     const qsizetype last = pdf.text.indexOf(lines.last());
-    const qsizetype end2 = pdf.text.indexOf(QStringLiteral("fim da ordem"), pdf.text.indexOf(QStringLiteral("00002")));
+    const qsizetype end2 =
+        pdf.text.indexOf(QStringLiteral("fim da ordem"), pdf.text.indexOf(QStringLiteral("00002")));
     EXPECT_LT(pdf.text.indexOf(lines.first()), last);
     EXPECT_GT(pdf.text.indexOf(QStringLiteral("fim da ordem"), last), last);
     EXPECT_GT(pdf.text.indexOf(QStringLiteral("00003")), last);
@@ -208,7 +226,8 @@ TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
 
 // Mailing labels: three columns, filled across then down.
 TEST_F(RendererTest, ThreeColumnLabels) {
-    MemoryPipeline rows(QStringLiteral("Etiquetas"), {QStringLiteral("TX_NOME"), QStringLiteral("TX_CIDADE")});
+    MemoryPipeline rows(QStringLiteral("Etiquetas"),
+                        {QStringLiteral("TX_NOME"), QStringLiteral("TX_CIDADE")});
     for (int i = 1; i <= 31; ++i)
         rows.addRow({QStringLiteral("Etiqueta %1").arg(i), QStringLiteral("Cidade %1").arg(i)});
     ReportPipelines pipelines;
@@ -218,7 +237,8 @@ TEST_F(RendererTest, ThreeColumnLabels) {
     t.page.marginTop = t.page.marginBottom = 10;
     t.body.pipeline = QStringLiteral("Etiquetas");
     t.body.columns = ReportColumns{3, 63.5, 3.0, ReportColumns::Direction::AcrossThenDown};
-    t.body.detail = band(25.4, {field(QStringLiteral("TX_NOME"), 2, 2, 58), field(QStringLiteral("TX_CIDADE"), 2, 8, 58)});
+    t.body.detail = band(25.4, {field(QStringLiteral("TX_NOME"), 2, 2, 58),
+                                field(QStringLiteral("TX_CIDADE"), 2, 8, 58)});
     t.body.summary = band(6, {label(QStringLiteral("Fim das etiquetas"), 0, 0, 60)});
     ReportRenderer r(t, pipelines);
     const ReportDocument doc = r.render();
@@ -227,7 +247,8 @@ TEST_F(RendererTest, ThreeColumnLabels) {
     const double mm = 72 / 25.4;
     auto at = [&](int i, int* p) { return findText(doc, QStringLiteral("Etiqueta %1").arg(i), p); };
     int p1 = -1, p2 = -1, p3 = -1, p4 = -1, p31 = -1;
-    const ReportItem *a = at(1, &p1), *b = at(2, &p2), *c = at(3, &p3), *d = at(4, &p4), *e = at(31, &p31);
+    const ReportItem *a = at(1, &p1), *b = at(2, &p2), *c = at(3, &p3), *d = at(4, &p4),
+                     *e = at(31, &p31);
     ASSERT_TRUE(a && b && c && d && e);
     EXPECT_NEAR(a->rect.left(), (5 + 2) * mm, 0.01);
     EXPECT_NEAR(b->rect.left(), (5 + 2 + 66.5) * mm, 0.01);
@@ -244,19 +265,23 @@ TEST_F(RendererTest, ThreeColumnLabels) {
     ASSERT_TRUE(end);
     EXPECT_NEAR(end->rect.top(), (10 + 25.4) * mm, 0.01);
     const PdfText pdf = readPdf(renderToPdf(doc, file(QStringLiteral("etiquetas.pdf"))));
-    EXPECT_TRUE(pdf.text.contains(QRegularExpression(QStringLiteral("Etiqueta 1\\s+Etiqueta 2\\s+Etiqueta 3\\n"))));
-    EXPECT_TRUE(pdf.text.contains(QRegularExpression(QStringLiteral("Cidade 4\\s+Cidade 5\\s+Cidade 6\\n"))));
+    EXPECT_TRUE(pdf.text.contains(
+        QRegularExpression(QStringLiteral("Etiqueta 1\\s+Etiqueta 2\\s+Etiqueta 3\\n"))));
+    EXPECT_TRUE(pdf.text.contains(
+        QRegularExpression(QStringLiteral("Cidade 4\\s+Cidade 5\\s+Cidade 6\\n"))));
 }
 
 // Groups with header, footer and their own totals; a sub-report of each row's lines,
 // matched to the master row by its key.
 TEST_F(RendererTest, GroupsTotalsAndSubReports) {
-    MemoryPipeline orders(QStringLiteral("Ordens"), {QStringLiteral("ID_ORDEM"), QStringLiteral("TX_CIDADE"),
-                                                      QStringLiteral("VL_TOTAL")});
+    MemoryPipeline orders(
+        QStringLiteral("Ordens"),
+        {QStringLiteral("ID_ORDEM"), QStringLiteral("TX_CIDADE"), QStringLiteral("VL_TOTAL")});
     orders.addRow({1, QStringLiteral("Campinas"), 100.0});
     orders.addRow({2, QStringLiteral("Campinas"), 50.5});
     orders.addRow({3, QStringLiteral("Santos"), 20.0});
-    MemoryPipeline lines(QStringLiteral("Servicos"), {QStringLiteral("ID_ORDEM"), QStringLiteral("TX_DESCRICAO")});
+    MemoryPipeline lines(QStringLiteral("Servicos"),
+                         {QStringLiteral("ID_ORDEM"), QStringLiteral("TX_DESCRICAO")});
     lines.addRow({1, QStringLiteral("Troca de peça A")});
     lines.addRow({2, QStringLiteral("Revisão B")});
     lines.addRow({1, QStringLiteral("Limpeza C")});
@@ -268,32 +293,35 @@ TEST_F(RendererTest, GroupsTotalsAndSubReports) {
     t.body.pipeline = QStringLiteral("Ordens");
     ReportGroup city;
     city.field = QStringLiteral("Ordens.TX_CIDADE");
-    city.header = band(6, {label(QStringLiteral("Cidade:"), 0, 0, 20), field(QStringLiteral("TX_CIDADE"), 20, 0, 60)});
-    ReportElement groupSum = text(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), 100, 0, 40, 5);
+    city.header = band(6, {label(QStringLiteral("Cidade:"), 0, 0, 20),
+                           field(QStringLiteral("TX_CIDADE"), 20, 0, 60)});
+    ReportElement groupSum =
+        text(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), 100, 0, 40, 5);
     ReportElement groupCount = text(ReportElement::Type::Calc, QString(), 150, 0, 20, 5);
     groupCount.calc = ReportElement::Calc::Count;
-    city.footer = band(6, {label(QStringLiteral("Total de"), 0, 0, 20), field(QStringLiteral("TX_CIDADE"), 20, 0, 60),
-                           groupSum, groupCount});
+    city.footer = band(6, {label(QStringLiteral("Total de"), 0, 0, 20),
+                           field(QStringLiteral("TX_CIDADE"), 20, 0, 60), groupSum, groupCount});
     t.body.groups << city;
-    t.body.detail = band(6, {label(QStringLiteral("Ordem"), 0, 0, 20), field(QStringLiteral("ID_ORDEM"), 20, 0, 20)});
+    t.body.detail = band(6, {label(QStringLiteral("Ordem"), 0, 0, 20),
+                             field(QStringLiteral("ID_ORDEM"), 20, 0, 20)});
     ReportSection sub;
     sub.pipeline = QStringLiteral("Servicos");
     sub.links << ReportLink{QStringLiteral("ID_ORDEM"), QStringLiteral("ID_ORDEM")};
     sub.title = band(5, {label(QStringLiteral("SERVIÇOS"), 10, 0, 40)});
     sub.detail = band(5, {field(QStringLiteral("Servicos.TX_DESCRICAO"), 10, 0, 80)});
     t.body.detail.subreports << sub;
-    ReportElement total = text(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), 100, 0, 40, 5);
+    ReportElement total =
+        text(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), 100, 0, 40, 5);
     t.body.summary = band(6, {label(QStringLiteral("Total geral"), 0, 0, 40), total});
 
     const ReportDocument doc = ReportRenderer(t, pipelines).render();
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList got = pageTexts(doc, 0);
     const QStringList expected = {
-        "Cidade:", "Campinas", "Ordem", "1", "SERVIÇOS", "Troca de peça A", "Limpeza C",
-        "Ordem", "2", "SERVIÇOS", "Revisão B",
-        "Total de", "Campinas", "150,50", "2",
-        "Cidade:", "Santos", "Ordem", "3", "SERVIÇOS",
-        "Total de", "Santos", "20,00", "1",
+        "Cidade:",     "Campinas", "Ordem",    "1",        "SERVIÇOS",  "Troca de peça A",
+        "Limpeza C",   "Ordem",    "2",        "SERVIÇOS", "Revisão B", "Total de",
+        "Campinas",    "150,50",   "2",        "Cidade:",  "Santos",    "Ordem",
+        "3",           "SERVIÇOS", "Total de", "Santos",   "20,00",     "1",
         "Total geral", "170,50"};
     EXPECT_EQ(got, expected);
 }
@@ -302,13 +330,15 @@ TEST_F(RendererTest, GroupsTotalsAndSubReports) {
 TEST_F(RendererTest, BarcodesReadBackFromThePrintedPage) {
     const QString slip = QStringLiteral("23793381286000782713695000063305975520000370000");
     const QString digits44 = QStringLiteral("23795975500000370003381260007827139500006330");
-    MemoryPipeline data(QStringLiteral("Boletos"), {QStringLiteral("CD_BARRAS"), QStringLiteral("TX_URL")});
+    MemoryPipeline data(QStringLiteral("Boletos"),
+                        {QStringLiteral("CD_BARRAS"), QStringLiteral("TX_URL")});
     data.addRow({digits44, QStringLiteral("https://kestrel.example/boleto/123")});
     ReportPipelines pipelines;
     pipelines.add(&data);
     ReportTemplate t;
     t.body.pipeline = QStringLiteral("Boletos");
-    ReportElement i25 = text(ReportElement::Type::Barcode, QStringLiteral("CD_BARRAS"), 10, 10, 120, 13);
+    ReportElement i25 =
+        text(ReportElement::Type::Barcode, QStringLiteral("CD_BARRAS"), 10, 10, 120, 13);
     i25.moduleWidth = 0.254;
     ReportElement qr = text(ReportElement::Type::Barcode, QStringLiteral("TX_URL"), 10, 40, 40, 40);
     qr.symbology = QStringLiteral("QR");
@@ -322,15 +352,18 @@ TEST_F(RendererTest, BarcodesReadBackFromThePrintedPage) {
     EXPECT_EQ(barItems, 2);
     const QString pdf = renderToPdf(doc, file(QStringLiteral("barras.pdf")));
     QProcess ppm;
-    ppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                           QStringLiteral("-singlefile"), pdf, file(QStringLiteral("barras"))});
+    ppm.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+               QStringLiteral("-singlefile"), pdf, file(QStringLiteral("barras"))});
     ASSERT_TRUE(ppm.waitForFinished(60000));
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file(QStringLiteral("barras.png"))});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("-q"), file(QStringLiteral("barras.png"))});
     ASSERT_TRUE(zbar.waitForFinished(60000));
     const QString read = QString::fromUtf8(zbar.readAllStandardOutput());
     EXPECT_TRUE(read.contains(QStringLiteral("I2/5:") + digits44)) << read.toStdString();
-    EXPECT_TRUE(read.contains(QStringLiteral("QR-Code:https://kestrel.example/boleto/123"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("QR-Code:https://kestrel.example/boleto/123")))
+        << read.toStdString();
     Q_UNUSED(slip);
 }
 
@@ -343,11 +376,13 @@ TEST_F(RendererTest, ImagesFromFieldAndEmbedded) {
     buf.open(QIODevice::WriteOnly);
     logo.save(&buf, "PNG");
     FieldValuePipeline empresa(QStringLiteral("Empresa"));
-    empresa.addField(QStringLiteral("BL_LOGOMARCA"), [png] { return png; }, FieldType::Blob);
+    empresa.addField(
+        QStringLiteral("BL_LOGOMARCA"), [png] { return png; }, FieldType::Blob);
     ReportPipelines pipelines;
     pipelines.add(&empresa);
     ReportTemplate t;
-    ReportElement fromField = text(ReportElement::Type::Image, QStringLiteral("Empresa.BL_LOGOMARCA"), 0, 0, 40, 40);
+    ReportElement fromField =
+        text(ReportElement::Type::Image, QStringLiteral("Empresa.BL_LOGOMARCA"), 0, 0, 40, 40);
     ReportElement embedded = text(ReportElement::Type::Image, QString(), 50, 0, 40, 40);
     embedded.field.clear();
     embedded.imageData = png;
@@ -356,12 +391,11 @@ TEST_F(RendererTest, ImagesFromFieldAndEmbedded) {
     const ReportDocument doc = ReportRenderer(t, pipelines).render();
     QVector<QRectF> images;
     for (const ReportItem& it : doc.pages[0].items)
-        if (it.kind == ReportItem::Kind::Image)
-            images << it.rect;
+        if (it.kind == ReportItem::Kind::Image) images << it.rect;
     ASSERT_EQ(images.size(), 2);
     const double mm = 72 / 25.4;
     EXPECT_NEAR(images[0].width(), 40 * mm, 0.01);
-    EXPECT_NEAR(images[0].height(), 20 * mm, 0.01); // 2:1 kept
+    EXPECT_NEAR(images[0].height(), 20 * mm, 0.01);     // 2:1 kept
     EXPECT_NEAR(images[0].top(), (10 + 10) * mm, 0.01); // centred in the box
     EXPECT_NEAR(images[1].height(), 40 * mm, 0.01);
 }
@@ -395,7 +429,8 @@ QString pdfPageSize(const QString& file) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {file});
     info.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& line :
+         QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Page size:")))
             return line.mid(10).trimmed().section(QLatin1Char(' '), 0, 2);
     return {};

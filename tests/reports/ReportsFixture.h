@@ -23,9 +23,11 @@ protected:
         db = testdb::freshDatabase(QStringLiteral("reports"));
         QFile ini(folder.path() + QStringLiteral("/sistema.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Dados]\nDir=%1\n[Sistema]\nAjustarDataHora=false\n").arg(db).toUtf8());
+        ini.write(
+            QStringLiteral("[Dados]\nDir=%1\n[Sistema]\nAjustarDataHora=false\n").arg(db).toUtf8());
         ini.close();
-        sistema = std::make_unique<TdtmSistema>(dialogs, folder.path(), QStringList{}, QStringLiteral("1.0.0"));
+        sistema = std::make_unique<TdtmSistema>(dialogs, folder.path(), QStringList{},
+                                                QStringLiteral("1.0.0"));
         ASSERT_TRUE(sistema->DataModuleCreate());
         context.dialogs = &dialogs;
         context.sistema = sistema.get();
@@ -48,8 +50,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
+        if (t.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -69,8 +70,8 @@ inline PdfText readPdf(const QString& file) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {file});
     info.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            out.pages = line.mid(6).trimmed().toInt();
+    for (const QString& line :
+         QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:"))) out.pages = line.mid(6).trimmed().toInt();
     return out;
 }

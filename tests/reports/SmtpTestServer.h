@@ -58,8 +58,7 @@ private:
             }
             char chunk[4096];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             buffer.append(chunk, n);
         }
     }
@@ -79,8 +78,7 @@ private:
                 QByteArray credentials = line.mid(11).trimmed();
                 if (credentials.isEmpty()) { // no initial response: ask for it
                     say(fd, "334 \r\n");
-                    if (!readLine(fd, buffer, credentials))
-                        break;
+                    if (!readLine(fd, buffer, credentials)) break;
                 }
                 r.auth = QByteArray::fromBase64(credentials);
                 say(fd, "235 ok\r\n");
@@ -114,8 +112,7 @@ private:
     void run() {
         while (!m_stop) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
-                return;
+            if (fd < 0) return;
             serve(fd);
         }
     }
@@ -131,11 +128,9 @@ private:
 // The decoded attachment named `fileName` of a received MIME message.
 inline QByteArray attachmentOf(const QByteArray& data, const QByteArray& fileName) {
     const qsizetype name = data.indexOf("filename=\"" + fileName + "\"");
-    if (name < 0)
-        return {};
+    if (name < 0) return {};
     const qsizetype start = data.indexOf("\r\n\r\n", name);
     const qsizetype end = data.indexOf("\r\n--", start);
-    if (start < 0 || end < 0)
-        return {};
+    if (start < 0 || end < 0) return {};
     return QByteArray::fromBase64(data.mid(start + 4, end - start - 4));
 }

@@ -29,7 +29,8 @@ ReportTemplate everything() {
     t.pageHeader.enabled = true;
     t.pageHeader.height = 12;
     t.pageHeader.printOnFirstPage = false;
-    ReportElement title = element(ReportElement::Type::Label, QStringLiteral("Relação de Clientes — ação"), {0, 0, 80, 6});
+    ReportElement title = element(ReportElement::Type::Label,
+                                  QStringLiteral("Relação de Clientes — ação"), {0, 0, 80, 6});
     title.font = ReportFont{QStringLiteral("DejaVu Serif"), 14, true, true, true};
     title.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     title.color = QColor(10, 20, 30);
@@ -38,7 +39,8 @@ ReportTemplate everything() {
     t.pageHeader.elements << title;
     t.pageFooter.enabled = true;
     t.pageFooter.height = 8;
-    t.pageFooter.elements << element(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), {0, 0, 50, 5});
+    t.pageFooter.elements << element(ReportElement::Type::System,
+                                     QStringLiteral("Página {page} de {pages}"), {0, 0, 50, 5});
 
     t.body.pipeline = QStringLiteral("Clientes");
     t.body.columns = ReportColumns{3, 63.5, 2.5, ReportColumns::Direction::DownThenAcross};
@@ -47,7 +49,8 @@ ReportTemplate everything() {
     t.body.detail.enabled = true;
     t.body.detail.height = 10;
     t.body.detail.newPageAfter = true;
-    ReportElement value = element(ReportElement::Type::Field, QStringLiteral("Clientes.VL_TOTAL"), {1, 2, 30, 5});
+    ReportElement value =
+        element(ReportElement::Type::Field, QStringLiteral("Clientes.VL_TOTAL"), {1, 2, 30, 5});
     value.format = QStringLiteral("#,0.00;-#,0.00");
     value.alignment = Qt::AlignRight | Qt::AlignBottom;
     ReportElement memo = element(ReportElement::Type::Memo, QString(), {31, 2, 40, 5});
@@ -56,7 +59,8 @@ ReportTemplate everything() {
     ReportElement logo = element(ReportElement::Type::Image, QString(), {0, 0, 20, 10});
     logo.imageData = QByteArray("\x89PNG\r\n\x1a\n fake", 13);
     logo.imageScale = ReportElement::ImageScale::Stretch;
-    ReportElement bars = element(ReportElement::Type::Barcode, QStringLiteral("12345678"), {0, 0, 40, 13});
+    ReportElement bars =
+        element(ReportElement::Type::Barcode, QStringLiteral("12345678"), {0, 0, 40, 13});
     bars.symbology = QStringLiteral("QR");
     bars.moduleWidth = 0.254;
     ReportElement line = element(ReportElement::Type::Line, QString(), {0, 9, 100, 0});
@@ -69,10 +73,12 @@ ReportTemplate everything() {
     contacts.name = QStringLiteral("Contatos");
     contacts.pipeline = QStringLiteral("ClientesContatos");
     contacts.printWhenEmpty = false;
-    contacts.links << ReportLink{QStringLiteral("Clientes.ID_CLIENTE"), QStringLiteral("ID_CLIENTE")};
+    contacts.links << ReportLink{QStringLiteral("Clientes.ID_CLIENTE"),
+                                 QStringLiteral("ID_CLIENTE")};
     contacts.detail.enabled = true;
     contacts.detail.height = 4;
-    contacts.detail.elements << element(ReportElement::Type::Field, QStringLiteral("TX_NOME"), {5, 0, 60, 4});
+    contacts.detail.elements << element(ReportElement::Type::Field, QStringLiteral("TX_NOME"),
+                                        {5, 0, 60, 4});
     t.body.detail.subreports << contacts;
 
     ReportGroup city;
@@ -81,7 +87,8 @@ ReportTemplate everything() {
     city.header.height = 6;
     city.footer.enabled = true;
     city.footer.height = 6;
-    ReportElement count = element(ReportElement::Type::Calc, QStringLiteral("ID_CLIENTE"), {0, 0, 20, 5});
+    ReportElement count =
+        element(ReportElement::Type::Calc, QStringLiteral("ID_CLIENTE"), {0, 0, 20, 5});
     count.calc = ReportElement::Calc::Count;
     city.footer.elements << count;
     city.newPage = true;
@@ -89,7 +96,8 @@ ReportTemplate everything() {
     t.body.groups << city;
     t.body.summary.enabled = true;
     t.body.summary.height = 6;
-    t.body.summary.elements << element(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"), {0, 0, 30, 5});
+    t.body.summary.elements << element(ReportElement::Type::Calc, QStringLiteral("VL_TOTAL"),
+                                       {0, 0, 30, 5});
     return t;
 }
 
@@ -111,10 +119,12 @@ TEST(ReportTemplateJson, ForeignOrNewerTextIsRefused) {
     QString error;
     EXPECT_FALSE(ReportTemplate::fromBytes("TppReport object ppReport1", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(ReportTemplate::fromBytes(R"({"format":"kestrel-report","version":99,"body":{}})", &error));
+    EXPECT_FALSE(
+        ReportTemplate::fromBytes(R"({"format":"kestrel-report","version":99,"body":{}})", &error));
     EXPECT_TRUE(error.contains(QLatin1String("99")));
     EXPECT_FALSE(ReportTemplate::fromBytes(
-        R"({"format":"kestrel-report","version":1,"body":{"detail":{"elements":[{"type":"chart"}]}}})", &error));
+        R"({"format":"kestrel-report","version":1,"body":{"detail":{"elements":[{"type":"chart"}]}}})",
+        &error));
     EXPECT_TRUE(error.contains(QLatin1String("chart")));
 }
 
@@ -131,8 +141,9 @@ TEST_F(TemplateStoreTest, FirstUseStoresTheBuiltInUnderItsNameLaterUsesLoadTheRo
     EXPECT_EQ(first.source, ReportTemplateStore::Source::Created);
     EXPECT_TRUE(first.layout == builtIn);
     Connection& c = sistema->connection();
-    Query q(c, QStringLiteral("SELECT ID_RELATORIO, TX_RELATORIO, TL_RELATORIO, ID_USUARIO, DT_ATUALIZACAO "
-                              "FROM SIS_RELATORIOS"));
+    Query q(c, QStringLiteral(
+                   "SELECT ID_RELATORIO, TX_RELATORIO, TL_RELATORIO, ID_USUARIO, DT_ATUALIZACAO "
+                   "FROM SIS_RELATORIOS"));
     ASSERT_TRUE(q.exec());
     ASSERT_TRUE(q.next());
     EXPECT_GT(q.value(0).toInt(), 0);
@@ -146,8 +157,9 @@ TEST_F(TemplateStoreTest, FirstUseStoresTheBuiltInUnderItsNameLaterUsesLoadTheRo
     // A layout changed in the database (by the designer of any workstation) is what loads next.
     ReportTemplate changed = builtIn;
     changed.body.detail.elements[0].format = QStringLiteral("#,##0.000");
-    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
-                          {{"T", QString::fromLatin1(changed.toBytes())}, {"N", serie1}}));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
+        {{"T", QString::fromLatin1(changed.toBytes())}, {"N", serie1}}));
     auto second = store.load(serie1, builtIn);
     EXPECT_EQ(second.source, ReportTemplateStore::Source::Stored);
     EXPECT_TRUE(second.layout == changed);
@@ -162,8 +174,9 @@ TEST_F(TemplateStoreTest, FirstUseStoresTheBuiltInUnderItsNameLaterUsesLoadTheRo
 
 TEST_F(TemplateStoreTest, UnreadableStoredTextIsKeptAndTheBuiltInUsed) {
     Connection& c = sistema->connection();
-    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) "
-                                         "VALUES (1, 'DARF', 'object ppReport: TppReport')")));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) "
+                       "VALUES (1, 'DARF', 'object ppReport: TppReport')")));
     ReportTemplateStore store(*sistema);
     ReportTemplate builtIn;
     builtIn.name = QStringLiteral("DARF");

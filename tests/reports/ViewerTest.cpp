@@ -18,7 +18,8 @@
 
 namespace {
 
-ReportElement item(ReportElement::Type type, const QString& s, double x, double y, double w = 80, double h = 5) {
+ReportElement item(ReportElement::Type type, const QString& s, double x, double y, double w = 80,
+                   double h = 5) {
     ReportElement e;
     e.type = type;
     e.rect = QRectF(x, y, w, h);
@@ -35,11 +36,14 @@ ReportTemplate listLayout(const QString& title) {
     t.pageHeader.enabled = true;
     t.pageHeader.height = 12;
     t.pageHeader.elements << item(ReportElement::Type::Label, title, 0, 0)
-                          << item(ReportElement::Type::Field, QStringLiteral("Empresa.TX_NOME"), 0, 6)
-                          << item(ReportElement::Type::Field, QStringLiteral("Sistema.CD_VERSAO"), 100, 6, 30);
+                          << item(ReportElement::Type::Field, QStringLiteral("Empresa.TX_NOME"), 0,
+                                  6)
+                          << item(ReportElement::Type::Field, QStringLiteral("Sistema.CD_VERSAO"),
+                                  100, 6, 30);
     t.pageFooter.enabled = true;
     t.pageFooter.height = 6;
-    t.pageFooter.elements << item(ReportElement::Type::System, QStringLiteral("Página {page} de {pages}"), 0, 0);
+    t.pageFooter.elements << item(ReportElement::Type::System,
+                                  QStringLiteral("Página {page} de {pages}"), 0, 0);
     t.body.pipeline = QStringLiteral("Linhas");
     t.body.detail.enabled = true;
     t.body.detail.height = 6;
@@ -82,7 +86,9 @@ protected:
         return v;
     }
     int storedRows() {
-        return sistema->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_RELATORIOS")).toInt();
+        return sistema->connection()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_RELATORIOS"))
+            .toInt();
     }
     MemoryPipeline rows{QStringLiteral("Linhas"), {QStringLiteral("TX_NOME")}};
     Report report;
@@ -131,7 +137,8 @@ TEST_F(ViewerTest, ZoomAndPageBoxesWithTheirEnterRules) {
     pressEnter(v->edtZoom);
     EXPECT_EQ(v->zoomPercent(), 250);
     EXPECT_EQ(v->edtZoom->text(), QStringLiteral("250 %"));
-    EXPECT_FALSE(v->btnLarguraPagina->isChecked() || v->btnPaginaInteira->isChecked() || v->btn100->isChecked());
+    EXPECT_FALSE(v->btnLarguraPagina->isChecked() || v->btnPaginaInteira->isChecked() ||
+                 v->btn100->isChecked());
     v->edtZoom->clear();
     pressEnter(v->edtZoom);
     EXPECT_EQ(v->zoomPercent(), 100);
@@ -180,9 +187,9 @@ TEST_F(ViewerTest, BusyWhileGeneratingClosingRefusedCancelStops) {
     bool sawBusy = false, closedWhileBusy = true, done = false;
     int progressCalls = 0;
     QObject::connect(v.get(), &TfrmVisualizarRelatorio::progressed, [&](int pages) {
-        if (++progressCalls != 2 || pages < 1)
-            return;
-        sawBusy = v->isBusy() && v->btnCancelar->isEnabled() && !v->edtZoom->isEnabled() && !v->edtPagina->isEnabled();
+        if (++progressCalls != 2 || pages < 1) return;
+        sawBusy = v->isBusy() && v->btnCancelar->isEnabled() && !v->edtZoom->isEnabled() &&
+                  !v->edtPagina->isEnabled();
         v->close();
         closedWhileBusy = !v->isVisible();
         v->btnCancelar->click();
@@ -242,7 +249,8 @@ TEST_F(ViewerTest, EmailPanelRefusesAnEmptyAddressWithoutWritingThePdf) {
 TEST_F(ViewerTest, EnviarMailsThePdfThroughTheCompanyAccount) {
     SmtpTestServer server;
     ASSERT_TRUE(sistema->connection().execute(
-        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_CONTA = 'oficina@example.com', TX_EMAIL_SMTP = '127.0.0.1', "
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_CONTA = 'oficina@example.com', "
+                       "TX_EMAIL_SMTP = '127.0.0.1', "
                        "TX_EMAIL_SMTP_PORTA = :P"),
         {{"P", server.port()}}));
     sistema->EmailRecipientAddress = QStringLiteral("cliente@example.com");
@@ -296,7 +304,8 @@ TEST_F(ViewerTest, EditarOpensTheDesignerAndRegeneratesFromTheRow) {
             if (w->isVisible() && w->inherits("TfrmEditarRelatorio")) {
                 designerTitle = w->windowTitle();
                 ASSERT_TRUE(sistema->connection().execute(
-                    QStringLiteral("UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
+                    QStringLiteral(
+                        "UPDATE SIS_RELATORIOS SET TL_RELATORIO = :T WHERE TX_RELATORIO = :N"),
                     {{"T", QString::fromLatin1(changed.toBytes())}, {"N", report.templateName}}));
                 w->close();
                 poll.stop();
@@ -318,8 +327,7 @@ TEST_F(ViewerTest, PreviewReportShowsTheViewerModallyAndFreesIt) {
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* v = qobject_cast<TfrmVisualizarRelatorio*>(QApplication::activeModalWidget());
-        if (!v || v->isBusy() || v->pageCount() == 0)
-            return;
+        if (!v || v->isBusy() || v->pageCount() == 0) return;
         seen = v;
         pages = v->pageCount();
         EXPECT_TRUE(v->isModal());
