@@ -26,6 +26,13 @@ void DesignerBandItem::setGrid(double grid) {
     update();
 }
 
+void DesignerBandItem::setColumns(int count, double width, double gap) {
+    m_columns = count;
+    m_columnWidth = width > 0 ? width : (m_width - gap * (count - 1)) / std::max(1, count);
+    m_columnGap = gap;
+    update();
+}
+
 QRectF DesignerBandItem::boundingRect() const { return QRectF(0, 0, m_width, m_height + kBarHeight); }
 
 void DesignerBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -36,6 +43,15 @@ void DesignerBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         for (double y = 0; y <= m_height + 0.001; y += 5.0)
             for (double x = 0; x <= m_width + 0.001; x += 5.0)
                 painter->drawPoint(QPointF(x, y));
+    }
+    if (m_columns > 1) {
+        painter->setPen(QPen(QColor(230, 140, 60), 0, Qt::DashLine));
+        for (int i = 0; i < m_columns; ++i) {
+            const double left = i * (m_columnWidth + m_columnGap);
+            painter->drawLine(QPointF(left + m_columnWidth, 0), QPointF(left + m_columnWidth, m_height));
+            if (i > 0)
+                painter->drawLine(QPointF(left, 0), QPointF(left, m_height));
+        }
     }
     const QRectF b = bar();
     painter->setPen(QPen(QColor(150, 150, 150), 0));

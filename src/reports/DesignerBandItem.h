@@ -18,6 +18,8 @@ public:
     void setHeight(double height);
     void setCurrent(bool current);
     void setGrid(double grid);
+    // Label columns: the detail prints side by side, each `width` wide with `gap` between.
+    void setColumns(int count, double width, double gap);
 
     QRectF area() const { return QRectF(0, 0, m_width, m_height); }
     QRectF bar() const { return QRectF(0, m_height, m_width, kBarHeight); }
@@ -30,4 +32,6 @@ private:
     QString m_caption;
     double m_width, m_height, m_grid;
     bool m_current = false;
+    int m_columns = 1;
+    double m_columnWidth = 0, m_columnGap = 0;
 };

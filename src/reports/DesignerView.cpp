@@ -116,6 +116,8 @@ void DesignerView::rebuild() {
         const ReportSection* section = ref.section(t);
         auto* item = new DesignerBandItem(ref, ref.caption(t), width, band->height, m_snapToGrid ? kGrid : 0);
         item->setCurrent(ref == m_current);
+        if (ref.slot == DesignerBandSlot::Detail && section && section->columns.count > 1)
+            item->setColumns(section->columns.count, section->columns.width, section->columns.gap);
         m_scene->addItem(item);
         m_bands << item;
         const QString pipeline = section && !ref.isPageBand() ? section->pipeline : t.body.pipeline;
@@ -269,9 +271,10 @@ void DesignerView::mousePressEvent(QMouseEvent* event) {
             if (m_snapToGrid)
                 at = QPointF(std::round(at.x() / kGrid) * kGrid, std::round(at.y() / kGrid) * kGrid);
             const ReportElement::Type type = *m_tool;
+            const DesignerBandRef band = b->ref(); // a copy: adding builds the scene again
             armTool(std::nullopt);
-            setCurrentBand(b->ref());
-            emit dropRequested(type, b->ref(), at);
+            setCurrentBand(band);
+            emit dropRequested(type, band, at);
         }
         event->accept();
         return;
@@ -424,6 +427,7 @@ bool DesignerView::moveToBand(DesignerBandItem* target) {
     const DesignerBandRef from = m_dragItem->ref().band;
     if (!target || target->ref() == from)
         return false;
+    const DesignerBandRef to = target->ref(); // the items go when the scene is built again
     for (const DesignerElementRef& r : m_dragRefs)
         if (!(r.band == from))
             return false; // a selection across bands stays in its bands
@@ -441,7 +445,7 @@ bool DesignerView::moveToBand(DesignerBandItem* target) {
     const double shift = source->scenePos().y() - target->scenePos().y();
     ReportTemplate t = m_doc.layout();
     ReportBand* src = from.band(t);
-    ReportBand* dst = target->ref().band(t);
+    ReportBand* dst = to.band(t);
     QList<int> indices;
     for (const DesignerElementRef& r : m_dragRefs)
         indices << r.index;
@@ -455,12 +459,12 @@ bool DesignerView::moveToBand(DesignerBandItem* target) {
     QList<DesignerElementRef> refs;
     for (const ReportElement& e : moved) {
         dst->elements << e;
-        refs << DesignerElementRef{target->ref(), int(dst->elements.size() - 1)};
+        refs << DesignerElementRef{to, int(dst->elements.size() - 1)};
     }
     m_order.clear();
     m_doc.changeLayout(QStringLiteral("Mover para outra banda"), t);
     selectElements(refs);
-    setCurrentBand(target->ref());
+    setCurrentBand(to);
     return true;
 }
 
