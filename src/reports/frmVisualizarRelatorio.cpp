@@ -1,6 +1,5 @@
 #include "reports/frmVisualizarRelatorio.h"
 
-#include "db/Dataset.h"
 #include "forms/Dialogs.h"
 #include "reports/DesignerEntry.h"
 #include "reports/Report.h"
@@ -65,8 +64,6 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(Context& context, Report& repor
     m_system = std::make_unique<SystemPipelines>(*context.sistema);
     m_pipelines = std::make_unique<ReportPipelines>(report.pipelines);
     m_system->addTo(*m_pipelines);
-    Dataset& impressoras = context.sistema->tblImpressoras();
-    if (!impressoras.isActive()) impressoras.open();
     buildUi();
     m_chooser = [this](QPrinter& printer, int pages) {
         return defaultChooser(printer, pages, this);
