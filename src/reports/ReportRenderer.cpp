@@ -814,8 +814,9 @@ struct ReportRenderer::Impl {
         }
         a.inDetail = false;
         a.groupsOpen = false;
-        if (!p && s.detail.enabled && !cancelled) // a section without data prints its detail once
-            placeBand(s.detail);
+        // A section without a pipeline prints its detail once; a pipeline the report was not
+        // given has no rows.
+        if (s.pipeline.isEmpty() && !cancelled) placeBand(s.detail);
         placeBand(s.summary);
         if (p) p->end();
         stack.removeLast();

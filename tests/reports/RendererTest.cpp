@@ -400,6 +400,29 @@ TEST_F(RendererTest, ImagesFromFieldAndEmbedded) {
     EXPECT_NEAR(images[1].height(), 40 * mm, 0.01);
 }
 
+// A section without a pipeline prints its detail (and its sub-reports) once; one whose
+// pipeline the report was not given prints no rows.
+TEST_F(RendererTest, SectionsWithoutRows) {
+    MemoryPipeline lines(QStringLiteral("Linhas"), {QStringLiteral("TX")});
+    lines.addRow({QStringLiteral("linha")});
+    ReportPipelines pipelines;
+    pipelines.add(&lines);
+    ReportTemplate t;
+    t.body.title = band(5, {label(QStringLiteral("Título"), 0, 0)});
+    ReportSection sub;
+    sub.pipeline = QStringLiteral("Linhas");
+    sub.detail = band(5, {field(QStringLiteral("TX"), 0, 0)});
+    t.body.detail.subreports << sub;
+    ReportSection missing;
+    missing.pipeline = QStringLiteral("NaoExiste");
+    missing.detail = band(5, {label(QStringLiteral("nunca"), 0, 0)});
+    missing.summary = band(5, {label(QStringLiteral("Sem linhas"), 0, 0)});
+    t.body.detail.subreports << missing;
+    t.body.summary = band(5, {label(QStringLiteral("Fim"), 0, 0)});
+    const ReportDocument doc = ReportRenderer(t, pipelines).render();
+    EXPECT_EQ(pageTexts(doc, 0), (QStringList{"Título", "linha", "Sem linhas", "Fim"}));
+}
+
 TEST_F(RendererTest, GenerationCanBeCancelled) {
     MemoryPipeline rows(QStringLiteral("Linhas"), {QStringLiteral("N")});
     for (int i = 0; i < 5000; ++i)
