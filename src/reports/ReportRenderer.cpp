@@ -76,7 +76,7 @@ struct ReportRenderer::Impl {
         const ReportSection* section = nullptr;
         ReportPipeline* pipeline = nullptr;
         bool inDetail = false;
-        bool groupsOpen = false;
+        int openGroups = 0; // levels whose header is printed and footer not yet
         Columns columns;
         QHash<QString, QVariant> snapshot; // the previous row, for the group footers
         QStringList footerFields;
@@ -525,13 +525,12 @@ struct ReportRenderer::Impl {
                 put(l.pieces, left, y);
                 y += l.height;
             }
-            if (a->groupsOpen) {
-                for (const ReportGroup& g : a->section->groups) {
-                    if (g.reprintHeader && g.header.enabled) {
-                        const BandLayout l = layoutBand(g.header);
-                        put(l.pieces, left, y);
-                        y += l.height;
-                    }
+            for (int i = 0; i < a->openGroups; ++i) {
+                const ReportGroup& g = a->section->groups[i];
+                if (g.reprintHeader && g.header.enabled) {
+                    const BandLayout l = layoutBand(g.header);
+                    put(l.pieces, left, y);
+                    y += l.height;
                 }
             }
             if (a->columns.open) {
@@ -773,8 +772,10 @@ struct ReportRenderer::Impl {
             if (!firstRow && level < s.groups.size()) {
                 closeColumns(a);
                 override = &a.snapshot;
-                for (int g = int(s.groups.size()) - 1; g >= level; --g)
+                for (int g = int(s.groups.size()) - 1; g >= level; --g) {
                     placeBand(s.groups[g].footer);
+                    a.openGroups = g;
+                }
                 override = nullptr;
             }
             for (int g = level; g < s.groups.size(); ++g) {
@@ -783,7 +784,7 @@ struct ReportRenderer::Impl {
                 resetCalcs(s.groups[g].header);
                 resetCalcs(s.groups[g].footer);
                 placeBand(s.groups[g].header);
-                a.groupsOpen = true;
+                a.openGroups = g + 1;
             }
             keys = current;
             accumulate(s);
@@ -808,12 +809,14 @@ struct ReportRenderer::Impl {
         closeColumns(a);
         if (!firstRow && !cancelled) {
             override = &a.snapshot;
-            for (int g = int(s.groups.size()) - 1; g >= 0; --g)
+            for (int g = int(s.groups.size()) - 1; g >= 0; --g) {
                 placeBand(s.groups[g].footer);
+                a.openGroups = g;
+            }
             override = nullptr;
         }
         a.inDetail = false;
-        a.groupsOpen = false;
+        a.openGroups = 0;
         // A section without a pipeline prints its detail once; a pipeline the report was not
         // given has no rows.
         if (s.pipeline.isEmpty() && !cancelled) placeBand(s.detail);

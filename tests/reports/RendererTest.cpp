@@ -423,6 +423,77 @@ TEST_F(RendererTest, SectionsWithoutRows) {
     EXPECT_EQ(pageTexts(doc, 0), (QStringList{"Título", "linha", "Sem linhas", "Fim"}));
 }
 
+// Page flow: groups that start a new page and repeat their header on the pages they go on
+// to, a page header left off the first page, a detail row per page, labels down the columns.
+TEST_F(RendererTest, PageFlowOptions) {
+    MemoryPipeline rows(QStringLiteral("Linhas"), {QStringLiteral("GRUPO"), QStringLiteral("N")});
+    for (int i = 1; i <= 60; ++i)
+        rows.addRow({i <= 50 ? QStringLiteral("A") : QStringLiteral("B"), i});
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    auto pageOf = [](const ReportDocument& doc, const QString& text) {
+        int p = -1;
+        findText(doc, text, &p);
+        return p;
+    };
+    auto count = [](const ReportDocument& doc, const QString& text) {
+        int n = 0;
+        for (const ReportPage& page : doc.pages)
+            for (const ReportItem& it : page.items)
+                n += it.kind == ReportItem::Kind::Text && it.text == text;
+        return n;
+    };
+
+    ReportTemplate t;
+    t.pageHeader = band(10, {label(QStringLiteral("Cabeçalho"), 0, 0)});
+    t.pageHeader.printOnFirstPage = false;
+    t.body.pipeline = QStringLiteral("Linhas");
+    ReportGroup g;
+    g.field = QStringLiteral("GRUPO");
+    g.header =
+        band(6, {field(QStringLiteral("GRUPO"), 0, 0, 20), label(QStringLiteral("grupo"), 30, 0)});
+    g.footer = band(6, {label(QStringLiteral("fim do grupo"), 0, 0)});
+    g.newPage = true;
+    g.reprintHeader = true;
+    t.body.groups << g;
+    t.body.detail = band(10, {field(QStringLiteral("N"), 0, 0)});
+    const ReportDocument doc = ReportRenderer(t, pipelines).render();
+    // 277 mm hold 26 rows of 10 mm under the group header: A fills pages 1 and 2, B starts page 3.
+    EXPECT_EQ(doc.pageCount(), 3);
+    EXPECT_EQ(count(doc, QStringLiteral("Cabeçalho")), 2);
+    EXPECT_EQ(pageOf(doc, QStringLiteral("Cabeçalho")), 1);
+    EXPECT_EQ(count(doc, QStringLiteral("grupo")), 3); // A, A again on page 2, B
+    EXPECT_EQ(pageOf(doc, QStringLiteral("51")), 2);
+    EXPECT_EQ(pageOf(doc, QStringLiteral("B")), 2);
+    EXPECT_EQ(count(doc, QStringLiteral("fim do grupo")), 2);
+
+    ReportTemplate perRow;
+    perRow.body.pipeline = QStringLiteral("Linhas");
+    perRow.body.detail = band(10, {field(QStringLiteral("N"), 0, 0)});
+    perRow.body.detail.newPageAfter = true;
+    perRow.body.summary = band(5, {label(QStringLiteral("Fim"), 0, 0)});
+    const ReportDocument cards = ReportRenderer(perRow, pipelines).render();
+    EXPECT_EQ(cards.pageCount(), 60);
+    EXPECT_EQ(pageOf(cards, QStringLiteral("60")), 59);
+    EXPECT_EQ(pageOf(cards, QStringLiteral("Fim")), 59);
+
+    ReportTemplate down;
+    down.body.pipeline = QStringLiteral("Linhas");
+    down.body.columns = ReportColumns{2, 90, 10, ReportColumns::Direction::DownThenAcross};
+    down.body.detail = band(27.7, {field(QStringLiteral("N"), 0, 0)});
+    const ReportDocument labels = ReportRenderer(down, pipelines).render();
+    // Ten labels down the first column, the next ten down the second, then a new page.
+    EXPECT_EQ(labels.pageCount(), 3);
+    const ReportItem* first = findText(labels, QStringLiteral("1"));
+    const ReportItem* tenth = findText(labels, QStringLiteral("10"));
+    const ReportItem* eleventh = findText(labels, QStringLiteral("11"));
+    ASSERT_TRUE(first && tenth && eleventh);
+    EXPECT_DOUBLE_EQ(first->rect.left(), tenth->rect.left());
+    EXPECT_DOUBLE_EQ(eleventh->rect.top(), first->rect.top());
+    EXPECT_NEAR(eleventh->rect.left() - first->rect.left(), 100 * 72 / 25.4, 0.01);
+    EXPECT_EQ(pageOf(labels, QStringLiteral("21")), 1);
+}
+
 TEST_F(RendererTest, GenerationCanBeCancelled) {
     MemoryPipeline rows(QStringLiteral("Linhas"), {QStringLiteral("N")});
     for (int i = 0; i < 5000; ++i)
