@@ -1,5 +1,8 @@
+#include "customers/CrmWindows.h"
+#include "customers/dtmAmbrel.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
+#include "finance/FinanceWindows.h"
 #include "finance/dtmQuennet.h"
 #include "forms/QtDialogs.h"
 #include "forms/WindowRegistry.h"
@@ -65,6 +68,8 @@ int createDatabase(const QString& path, bool demo, int customers, int contracts)
 // The windows of every area, by name. A menu item whose window is not registered opens a
 // placeholder; adding a window is one line here.
 void registerWindows(WindowRegistry& windows) {
+    FinanceWindows::registerAll(windows);
+    CrmWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"), [](Context& c, QWidget* parent, const QVariant&) {
         return new TcadConfiguracao(c, parent);
     });
@@ -156,6 +161,11 @@ int main(int argc, char* argv[]) {
     if (!quennet.DataModuleCreate() || dialogs.programEnded())
         return 1;
     context.quennet = &quennet;
+    // The CRM module reads the financial one, so it follows it.
+    TdtmAmbrel ambrel(sistema, quennet);
+    if (!ambrel.DataModuleCreate() || dialogs.programEnded())
+        return 1;
+    context.ambrel = &ambrel;
 
     splash.reset();
 
