@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -94,6 +95,9 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     form->addRow(QStringLiteral("Nome:"), m_name);
     m_text = new QLineEdit;
     form->addRow(QStringLiteral("Texto:"), m_text);
+    m_memo = new QPlainTextEdit;
+    m_memo->setFixedHeight(70);
+    form->addRow(QStringLiteral("Memorando:"), m_memo);
     m_field = new QComboBox;
     m_field->setEditable(true);
     m_field->setInsertPolicy(QComboBox::NoInsert);
@@ -241,6 +245,10 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
         });
         connect(box, &QLineEdit::editingFinished, this, [this] { endTyping(); });
     };
+    connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
+        const QString s = m_memo->toPlainText();
+        apply(QStringLiteral("Texto"), [&](ReportElement& e) { e.text = s; }, m_memo);
+    });
     typed(m_name, QStringLiteral("Nome"), [](ReportElement& e, const QString& s) { e.name = s; });
     typed(m_text, QStringLiteral("Texto"), [](ReportElement& e, const QString& s) { e.text = s; });
     typed(m_color, QStringLiteral("Cor"), [](ReportElement& e, const QString& s) {
@@ -538,6 +546,8 @@ void DesignerPropertyPanel::refresh() {
                                          : QStringLiteral("%1 (%2 elementos)").arg(kindName(e->type)).arg(refs.size()));
         setText(m_name, e->name);
         setText(m_text, e->text);
+        if (m_memo->toPlainText() != e->text)
+            m_memo->setPlainText(e->text);
         setComboText(m_field, e->field);
         setComboText(m_format, e->format);
         setComboText(m_font, e->font.family);
@@ -571,7 +581,8 @@ void DesignerPropertyPanel::refresh() {
         m_geometry[3]->setValue(e->rect.height());
         using T = ReportElement::Type;
         const bool textual = e->type != T::Image && e->type != T::Line && e->type != T::Box;
-        m_text->setEnabled(e->type == T::Label || e->type == T::Memo || e->type == T::System || e->type == T::Barcode);
+        m_text->setEnabled(e->type == T::Label || e->type == T::System || e->type == T::Barcode);
+        m_memo->setEnabled(e->type == T::Memo);
         m_field->setEnabled(e->type == T::Field || e->type == T::Memo || e->type == T::Calc || e->type == T::Barcode ||
                             e->type == T::Image);
         m_format->setEnabled(e->type == T::Field || e->type == T::Calc);

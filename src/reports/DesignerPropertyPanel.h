@@ -16,6 +16,7 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 // The properties of the selection: what the first selected element has is shown, and a
 // change applies to every selected element as one undoable edit. Typing in one box is one
@@ -30,6 +31,7 @@ public:
 
     // The boxes, for the window's tests.
     QLineEdit* textBox() const { return m_text; }
+    QPlainTextEdit* memoBox() const { return m_memo; }
     QComboBox* fieldBox() const { return m_field; }
     QComboBox* formatBox() const { return m_format; }
     QComboBox* fontBox() const { return m_font; }
@@ -77,6 +79,7 @@ private:
     QLabel* m_kind;
     QLineEdit* m_name;
     QLineEdit* m_text;
+    QPlainTextEdit* m_memo; // a memo's fixed text keeps its line breaks
     QComboBox* m_field;
     QComboBox* m_format;
     QComboBox* m_font;

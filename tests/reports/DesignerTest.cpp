@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QRegularExpression>
@@ -714,6 +715,13 @@ TEST_F(DesignerTest, PanelSetsUpThePageBandsSubreportLinksAndImages) {
     dialogs.fileNames.enqueue(png);
     p.imageButton()->click();
     EXPECT_EQ(QImage::fromData(at(*w, kHeader, 3).imageData).size(), QSize(40, 20));
+
+    // A memo's text keeps its line breaks.
+    w->addElement(ReportElement::Type::Memo, kDetail, {20, 12});
+    ASSERT_TRUE(p.memoBox()->isEnabled());
+    p.memoBox()->setFocus();
+    p.memoBox()->setPlainText(QStringLiteral("Garantia de 90 dias.\nPeças à parte."));
+    EXPECT_EQ(at(*w, kDetail, 4).text, QStringLiteral("Garantia de 90 dias.\nPeças à parte."));
 
     ASSERT_TRUE(w->btnSalvarClick());
     EXPECT_EQ(*stored(), layout());
