@@ -98,6 +98,8 @@ void DesignerView::rebuild() {
     const QList<DesignerElementRef> keep = m_order;
     m_rebuilding = true;
     m_drag = Drag::None;
+    m_dragItem = nullptr;
+    m_dragBand = nullptr;
     m_scene->clear();
     m_bands.clear();
     m_elements.clear();
@@ -308,6 +310,8 @@ void DesignerView::mousePressEvent(QMouseEvent* event) {
         } else if (!item->isSelected()) {
             m_scene->clearSelection();
             item->setSelected(true);
+        } else {
+            m_clickOnly = m_order.size() > 1;
         }
         setCurrentBand(item->ref().band);
         if (item->isSelected()) {
@@ -383,6 +387,8 @@ void DesignerView::mouseMoveEvent(QMouseEvent* event) {
                                 formats::number(std::min(at.y(), b->height()), 1)));
     }
     const QPointF delta = p - m_pressScene;
+    if (m_clickOnly && QLineF(mapFromScene(p), mapFromScene(m_pressScene)).length() >= 3)
+        m_clickOnly = false;
     switch (m_drag) {
     case Drag::Move:
         moveSelection(delta, m_session, true);
@@ -472,8 +478,13 @@ void DesignerView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_drag != Drag::None && event->button() == Qt::LeftButton) {
         const QPointF p = mapToScene(event->position().toPoint());
         DesignerBandItem* over = m_drag == Drag::Move && m_dragItem ? bandAt(p, false) : nullptr;
-        if (over && over->area().contains(over->mapFromScene(p)))
-            moveToBand(over);
+        if (over && over->area().contains(over->mapFromScene(p)) && moveToBand(over))
+            m_clickOnly = false;
+        if (m_clickOnly && m_dragItem) {
+            const DesignerElementRef only = m_dragItem->ref();
+            selectElements({only});
+        }
+        m_clickOnly = false;
         m_drag = Drag::None;
         m_dragItem = nullptr;
         m_dragBand = nullptr;

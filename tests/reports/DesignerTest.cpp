@@ -298,6 +298,9 @@ TEST_F(DesignerTest, SelectsByClickCtrlShiftAndRubberBand) {
     EXPECT_EQ(w->view().selection(), Refs{total});
     click(vp, point(*w, kDetail, {10, 4.5}), Qt::ControlModifier);
     EXPECT_EQ(w->view().selection(), (Refs{total, rotulo})) << "the first selected stays first";
+    // A plain click on one of several selected keeps that one alone; a drag moves them all.
+    click(vp, point(*w, kDetail, {10, 4.5}));
+    EXPECT_EQ(w->view().selection(), Refs{rotulo});
     click(vp, point(*w, kDetail, {120, 8.5}));
     EXPECT_TRUE(w->view().selection().isEmpty());
 
@@ -311,6 +314,13 @@ TEST_F(DesignerTest, SelectsByClickCtrlShiftAndRubberBand) {
     drag(vp, point(*w, kHeader, {56, 0.5}), point(*w, kHeader, {150, 3}), Qt::ControlModifier);
     EXPECT_EQ(w->view().selection().size(), 3);
     EXPECT_TRUE(w->view().selection().contains(DesignerElementRef{kHeader, 1}));
+    // Dragging one moves them all, each in its own band, as one edit.
+    drag(vp, point(*w, kDetail, {50, 4.5}), point(*w, kDetail, {50, 9.5}));
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 1).rect.y(), 7);
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 2).rect.y(), 7);
+    EXPECT_DOUBLE_EQ(at(*w, kHeader, 1).rect.y(), 7);
+    EXPECT_EQ(w->view().selection().size(), 3);
+    EXPECT_EQ(w->document().undoStack().count(), 1);
 }
 
 TEST_F(DesignerTest, SnapsToOtherElementsEdgesAndToTheGrid) {
