@@ -328,6 +328,69 @@ std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error) {
 
 } // namespace
 
+namespace {
+ReportElement make(ReportElement::Type type, double x, double y, double width, double height) {
+    ReportElement e;
+    e.type = type;
+    e.rect = QRectF(x, y, width, height);
+    return e;
+}
+} // namespace
+
+ReportElement ReportElement::label(const QString& text, double x, double y, double width,
+                                   double height) {
+    ReportElement e = make(Type::Label, x, y, width, height);
+    e.text = text;
+    return e;
+}
+
+ReportElement ReportElement::fieldOf(const QString& field, double x, double y, double width,
+                                     double height, const QString& format) {
+    ReportElement e = make(Type::Field, x, y, width, height);
+    e.field = field;
+    e.format = format;
+    return e;
+}
+
+ReportElement ReportElement::memo(const QString& field, double x, double y, double width,
+                                  double height) {
+    ReportElement e = make(Type::Memo, x, y, width, height);
+    e.field = field;
+    return e;
+}
+
+ReportElement ReportElement::system(const QString& pattern, double x, double y, double width,
+                                    double height) {
+    ReportElement e = make(Type::System, x, y, width, height);
+    e.text = pattern;
+    return e;
+}
+
+ReportElement ReportElement::sum(const QString& field, double x, double y, double width,
+                                 double height, const QString& format) {
+    ReportElement e = make(Type::Calc, x, y, width, height);
+    e.field = field;
+    e.format = format;
+    e.alignment = Qt::AlignRight | Qt::AlignTop;
+    return e;
+}
+
+ReportElement ReportElement::line(double x, double y, double width, double height) {
+    return make(Type::Line, x, y, width, height);
+}
+
+ReportElement ReportElement::box(double x, double y, double width, double height) {
+    return make(Type::Box, x, y, width, height);
+}
+
+ReportBand ReportBand::of(double height, const QList<ReportElement>& elements) {
+    ReportBand b;
+    b.enabled = true;
+    b.height = height;
+    b.elements = elements;
+    return b;
+}
+
 bool ReportBand::operator==(const ReportBand& o) const {
     return enabled == o.enabled && height == o.height && elements == o.elements &&
            subreports == o.subreports && printOnFirstPage == o.printOnFirstPage &&

@@ -77,6 +77,33 @@ struct ReportElement {
     double penWidth = 0.5; // points, for Line and Box
 
     bool operator==(const ReportElement&) const = default;
+
+    // Shorthands for built-in layouts written in code (millimetres).
+    static ReportElement label(const QString& text, double x, double y, double width,
+                               double height = 5);
+    static ReportElement fieldOf(const QString& field, double x, double y, double width,
+                                 double height = 5, const QString& format = {});
+    static ReportElement memo(const QString& field, double x, double y, double width,
+                              double height = 5);
+    static ReportElement system(const QString& pattern, double x, double y, double width,
+                                double height = 5);
+    static ReportElement sum(const QString& field, double x, double y, double width,
+                             double height = 5, const QString& format = QStringLiteral("#,##0.00"));
+    static ReportElement line(double x, double y, double width, double height = 0);
+    static ReportElement box(double x, double y, double width, double height);
+    // Chainable settings.
+    ReportElement& bold(bool on = true) {
+        font.bold = on;
+        return *this;
+    }
+    ReportElement& size(double points) {
+        font.size = points;
+        return *this;
+    }
+    ReportElement& align(Qt::Alignment a) {
+        alignment = a;
+        return *this;
+    }
 };
 
 struct ReportSection;
@@ -90,6 +117,9 @@ struct ReportBand {
     bool newPageAfter = false;       // detail: every row on a page of its own
 
     bool operator==(const ReportBand&) const;
+
+    // An enabled band of `height` millimetres with these elements.
+    static ReportBand of(double height, const QList<ReportElement>& elements = {});
 };
 
 struct ReportGroup {

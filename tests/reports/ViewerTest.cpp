@@ -18,36 +18,19 @@
 
 namespace {
 
-ReportElement item(ReportElement::Type type, const QString& s, double x, double y, double w = 80,
-                   double h = 5) {
-    ReportElement e;
-    e.type = type;
-    e.rect = QRectF(x, y, w, h);
-    if (type == ReportElement::Type::Field)
-        e.field = s;
-    else
-        e.text = s;
-    return e;
-}
-
-// "Relação de Teste": the company name and program version in the header, one line per row.
+// "Relação de Teste": the company name and program version in the header, one line per row
+// (written with the shorthands the windows use for their built-in layouts).
 ReportTemplate listLayout(const QString& title) {
+    using E = ReportElement;
     ReportTemplate t;
-    t.pageHeader.enabled = true;
-    t.pageHeader.height = 12;
-    t.pageHeader.elements << item(ReportElement::Type::Label, title, 0, 0)
-                          << item(ReportElement::Type::Field, QStringLiteral("Empresa.TX_NOME"), 0,
-                                  6)
-                          << item(ReportElement::Type::Field, QStringLiteral("Sistema.CD_VERSAO"),
-                                  100, 6, 30);
-    t.pageFooter.enabled = true;
-    t.pageFooter.height = 6;
-    t.pageFooter.elements << item(ReportElement::Type::System,
-                                  QStringLiteral("Página {page} de {pages}"), 0, 0);
+    t.pageHeader =
+        ReportBand::of(12, {E::label(title, 0, 0, 80).bold(),
+                            E::fieldOf(QStringLiteral("Empresa.TX_NOME"), 0, 6, 80),
+                            E::fieldOf(QStringLiteral("Sistema.CD_VERSAO"), 100, 6, 30)});
+    t.pageFooter =
+        ReportBand::of(6, {E::system(QStringLiteral("Página {page} de {pages}"), 0, 0, 80)});
     t.body.pipeline = QStringLiteral("Linhas");
-    t.body.detail.enabled = true;
-    t.body.detail.height = 6;
-    t.body.detail.elements << item(ReportElement::Type::Field, QStringLiteral("TX_NOME"), 0, 0);
+    t.body.detail = ReportBand::of(6, {E::fieldOf(QStringLiteral("TX_NOME"), 0, 0, 80)});
     return t;
 }
 
