@@ -8,8 +8,8 @@ class DesignerDocument;
 // A band's height, set by dragging its lower edge or typing it; one drag is one edit.
 class DesignerBandHeightCommand : public QUndoCommand {
 public:
-    DesignerBandHeightCommand(DesignerDocument& doc, const DesignerBandRef& ref, double before, double after,
-                              int session);
+    DesignerBandHeightCommand(DesignerDocument& doc, const DesignerBandRef& ref, double before,
+                              double after, int session);
 
     void redo() override;
     void undo() override;

@@ -4,8 +4,8 @@
 
 #include <QPainter>
 
-DesignerBandItem::DesignerBandItem(const DesignerBandRef& ref, const QString& caption, double width, double height,
-                                   double grid)
+DesignerBandItem::DesignerBandItem(const DesignerBandRef& ref, const QString& caption, double width,
+                                   double height, double grid)
     : m_ref(ref), m_caption(caption), m_width(width), m_height(height), m_grid(grid) {
     setZValue(-1);
 }
@@ -33,7 +33,9 @@ void DesignerBandItem::setColumns(int count, double width, double gap) {
     update();
 }
 
-QRectF DesignerBandItem::boundingRect() const { return QRectF(0, 0, m_width, m_height + kBarHeight); }
+QRectF DesignerBandItem::boundingRect() const {
+    return QRectF(0, 0, m_width, m_height + kBarHeight);
+}
 
 void DesignerBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const double px = std::max(0.01, painter->worldTransform().m11());
@@ -48,9 +50,9 @@ void DesignerBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         painter->setPen(QPen(QColor(230, 140, 60), 0, Qt::DashLine));
         for (int i = 0; i < m_columns; ++i) {
             const double left = i * (m_columnWidth + m_columnGap);
-            painter->drawLine(QPointF(left + m_columnWidth, 0), QPointF(left + m_columnWidth, m_height));
-            if (i > 0)
-                painter->drawLine(QPointF(left, 0), QPointF(left, m_height));
+            painter->drawLine(QPointF(left + m_columnWidth, 0),
+                              QPointF(left + m_columnWidth, m_height));
+            if (i > 0) painter->drawLine(QPointF(left, 0), QPointF(left, m_height));
         }
     }
     const QRectF b = bar();
@@ -63,7 +65,8 @@ void DesignerBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     painter->scale(0.1, 0.1);
     painter->setFont(f);
     painter->setPen(QColor(60, 60, 60));
-    const QString text = QStringLiteral("\u25B2 %1 (%2 mm)").arg(m_caption, formats::number(m_height, 1));
+    const QString text =
+        QStringLiteral("\u25B2 %1 (%2 mm)").arg(m_caption, formats::number(m_height, 1));
     painter->drawText(QRectF(b.x() * 10 + 15, b.y() * 10, b.width() * 10 - 30, b.height() * 10),
                       Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();

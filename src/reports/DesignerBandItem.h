@@ -10,7 +10,8 @@ public:
     enum { Type = UserType + 1 };
     static constexpr double kBarHeight = 5.0; // millimetres
 
-    DesignerBandItem(const DesignerBandRef& ref, const QString& caption, double width, double height, double grid);
+    DesignerBandItem(const DesignerBandRef& ref, const QString& caption, double width,
+                     double height, double grid);
 
     int type() const override { return Type; }
     const DesignerBandRef& ref() const { return m_ref; }

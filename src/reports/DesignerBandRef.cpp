@@ -12,9 +12,9 @@ ReportBand* designerSectionBand(ReportSection& s, DesignerBandSlot slot, int gro
         return &s.summary;
     case DesignerBandSlot::GroupHeader:
     case DesignerBandSlot::GroupFooter:
-        if (group < 0 || group >= s.groups.size())
-            return nullptr;
-        return slot == DesignerBandSlot::GroupHeader ? &s.groups[group].header : &s.groups[group].footer;
+        if (group < 0 || group >= s.groups.size()) return nullptr;
+        return slot == DesignerBandSlot::GroupHeader ? &s.groups[group].header
+                                                     : &s.groups[group].footer;
     default:
         return nullptr;
     }
@@ -24,8 +24,7 @@ ReportSection* DesignerBandRef::section(ReportTemplate& t) const {
     ReportSection* s = &t.body;
     for (const DesignerSubreportStep& step : path) {
         ReportBand* b = designerSectionBand(*s, step.slot, step.group);
-        if (!b || step.index < 0 || step.index >= b->subreports.size())
-            return nullptr;
+        if (!b || step.index < 0 || step.index >= b->subreports.size()) return nullptr;
         s = &b->subreports[step.index];
     }
     return s;
@@ -36,15 +35,15 @@ const ReportSection* DesignerBandRef::section(const ReportTemplate& t) const {
 }
 
 ReportBand* DesignerBandRef::band(ReportTemplate& t) const {
-    if (slot == DesignerBandSlot::PageHeader)
-        return path.isEmpty() ? &t.pageHeader : nullptr;
-    if (slot == DesignerBandSlot::PageFooter)
-        return path.isEmpty() ? &t.pageFooter : nullptr;
+    if (slot == DesignerBandSlot::PageHeader) return path.isEmpty() ? &t.pageHeader : nullptr;
+    if (slot == DesignerBandSlot::PageFooter) return path.isEmpty() ? &t.pageFooter : nullptr;
     ReportSection* s = section(t);
     return s ? designerSectionBand(*s, slot, group) : nullptr;
 }
 
-const ReportBand* DesignerBandRef::band(const ReportTemplate& t) const { return band(const_cast<ReportTemplate&>(t)); }
+const ReportBand* DesignerBandRef::band(const ReportTemplate& t) const {
+    return band(const_cast<ReportTemplate&>(t));
+}
 
 QString DesignerBandRef::caption(const ReportTemplate& t) const {
     QString name;
@@ -68,7 +67,8 @@ QString DesignerBandRef::caption(const ReportTemplate& t) const {
         break;
     case DesignerBandSlot::GroupHeader:
     case DesignerBandSlot::GroupFooter:
-        name = slot == DesignerBandSlot::GroupHeader ? QStringLiteral("Cabeçalho do Grupo") : QStringLiteral("Rodapé do Grupo");
+        name = slot == DesignerBandSlot::GroupHeader ? QStringLiteral("Cabeçalho do Grupo")
+                                                     : QStringLiteral("Rodapé do Grupo");
         if (s && group >= 0 && group < s->groups.size())
             name += QStringLiteral(": ") + s->groups[group].field;
         break;
@@ -82,10 +82,10 @@ QString DesignerBandRef::caption(const ReportTemplate& t) const {
 
 namespace {
 
-void sectionBands(const ReportSection& s, const QVector<DesignerSubreportStep>& path, QList<DesignerBandRef>& out) {
+void sectionBands(const ReportSection& s, const QVector<DesignerSubreportStep>& path,
+                  QList<DesignerBandRef>& out) {
     auto add = [&](DesignerBandSlot slot, int group, const ReportBand& b) {
-        if (b.enabled)
-            out << DesignerBandRef{path, slot, group};
+        if (b.enabled) out << DesignerBandRef{path, slot, group};
         // A band's sub-reports print after it, even when the band itself does not.
         for (int i = 0; i < b.subreports.size(); ++i) {
             QVector<DesignerSubreportStep> sub = path;
@@ -107,18 +107,15 @@ void sectionBands(const ReportSection& s, const QVector<DesignerSubreportStep>& 
 
 QList<DesignerBandRef> DesignerBandRef::enabledBands(const ReportTemplate& t) {
     QList<DesignerBandRef> out;
-    if (t.pageHeader.enabled)
-        out << DesignerBandRef{{}, DesignerBandSlot::PageHeader, -1};
+    if (t.pageHeader.enabled) out << DesignerBandRef{{}, DesignerBandSlot::PageHeader, -1};
     sectionBands(t.body, {}, out);
-    if (t.pageFooter.enabled)
-        out << DesignerBandRef{{}, DesignerBandSlot::PageFooter, -1};
+    if (t.pageFooter.enabled) out << DesignerBandRef{{}, DesignerBandSlot::PageFooter, -1};
     return out;
 }
 
 ReportElement* DesignerElementRef::element(ReportTemplate& t) const {
     ReportBand* b = band.band(t);
-    if (!b || index < 0 || index >= b->elements.size())
-        return nullptr;
+    if (!b || index < 0 || index >= b->elements.size()) return nullptr;
     return &b->elements[index];
 }
 

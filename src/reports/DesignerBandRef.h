@@ -9,12 +9,22 @@
 // are reached through the chain of sub-reports from the body down. References are plain
 // values: they stay meaningful across undo and redo because every edit that moves bands
 // around swaps the whole template back and forth.
-enum class DesignerBandSlot { PageHeader, Title, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class DesignerBandSlot {
+    PageHeader,
+    Title,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    Summary,
+    PageFooter
+};
 
 struct DesignerSubreportStep {
-    DesignerBandSlot slot = DesignerBandSlot::Detail; // the band of the enclosing section carrying it
-    int group = -1;                                    // for group bands
-    int index = 0;                                     // which of that band's sub-reports
+    DesignerBandSlot slot =
+        DesignerBandSlot::Detail; // the band of the enclosing section carrying it
+    int group = -1;               // for group bands
+    int index = 0;                // which of that band's sub-reports
 
     bool operator==(const DesignerSubreportStep&) const = default;
 };
@@ -26,7 +36,9 @@ struct DesignerBandRef {
 
     bool operator==(const DesignerBandRef&) const = default;
 
-    bool isPageBand() const { return slot == DesignerBandSlot::PageHeader || slot == DesignerBandSlot::PageFooter; }
+    bool isPageBand() const {
+        return slot == DesignerBandSlot::PageHeader || slot == DesignerBandSlot::PageFooter;
+    }
 
     // The band in `t`; nothing when the reference no longer fits the template.
     ReportBand* band(ReportTemplate& t) const;

@@ -16,15 +16,17 @@ public:
     const ReportTemplate& layout() const { return m_layout; }
     QUndoStack& undoStack() { return m_undo; }
 
-    const ReportElement* element(const DesignerElementRef& ref) const { return ref.element(m_layout); }
+    const ReportElement* element(const DesignerElementRef& ref) const {
+        return ref.element(m_layout);
+    }
     const ReportBand* band(const DesignerBandRef& ref) const { return ref.band(m_layout); }
 
     // A new drag session: the commands pushed with one session number merge into one edit.
     int newSession() { return ++m_session; }
 
     // Edits, each one undoable command. `session` 0 never merges.
-    void changeElements(const QString& text, const QList<DesignerElementRef>& refs, const QList<ReportElement>& after,
-                        int session = 0);
+    void changeElements(const QString& text, const QList<DesignerElementRef>& refs,
+                        const QList<ReportElement>& after, int session = 0);
     void changeBandHeight(const DesignerBandRef& ref, double height, int session = 0);
     // Anything that adds, removes or reorders elements, bands, groups or sub-reports.
     void changeLayout(const QString& text, const ReportTemplate& after);

@@ -8,10 +8,12 @@ namespace {
 constexpr double kMargin = 3.0;
 } // namespace
 
-DesignerElementItem::DesignerElementItem(const DesignerElementRef& ref, const ReportElement& element,
-                                         const QString& sectionPipeline, const ReportPipelines* data,
-                                         QGraphicsItem* parent)
-    : QGraphicsItem(parent), m_ref(ref), m_element(element), m_sectionPipeline(sectionPipeline), m_data(data) {
+DesignerElementItem::DesignerElementItem(const DesignerElementRef& ref,
+                                         const ReportElement& element,
+                                         const QString& sectionPipeline,
+                                         const ReportPipelines* data, QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_ref(ref), m_element(element), m_sectionPipeline(sectionPipeline),
+      m_data(data) {
     setFlag(ItemIsSelectable);
     setPos(element.rect.topLeft());
 }
@@ -21,8 +23,7 @@ void DesignerElementItem::setElement(const ReportElement& element) {
     // Moved only: what it draws stays the same (a drag repaints without laying out again).
     ReportElement placed = m_element;
     placed.rect.moveTopLeft(element.rect.topLeft());
-    if (!(placed == element))
-        m_painter.reset();
+    if (!(placed == element)) m_painter.reset();
     m_element = element;
     setPos(element.rect.topLeft());
     update();
@@ -34,16 +35,16 @@ const DesignerElementPainter& DesignerElementItem::painterFor() const {
     return *m_painter;
 }
 
-QRectF DesignerElementItem::boundingRect() const { return frame().adjusted(-kMargin, -kMargin, kMargin, kMargin); }
+QRectF DesignerElementItem::boundingRect() const {
+    return frame().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
 
 QPainterPath DesignerElementItem::shape() const {
     // Thin lines are still easy to pick.
     QRectF r = frame().normalized();
     const double grow = 0.8;
-    if (r.width() < 2 * grow)
-        r.adjust(-grow, 0, grow, 0);
-    if (r.height() < 2 * grow)
-        r.adjust(0, -grow, 0, grow);
+    if (r.width() < 2 * grow) r.adjust(-grow, 0, grow, 0);
+    if (r.height() < 2 * grow) r.adjust(0, -grow, 0, grow);
     QPainterPath p;
     p.addRect(r);
     return p;
@@ -84,14 +85,10 @@ DesignerElementItem::Handle DesignerElementItem::handleAt(const QPointF& pos, do
 
 QRectF DesignerElementItem::resized(const QRectF& r, Handle h, const QPointF& d) {
     double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
-    if (movesLeft(h))
-        left = std::min(left + d.x(), right);
-    if (movesRight(h))
-        right = std::max(right + d.x(), left);
-    if (movesTop(h))
-        top = std::min(top + d.y(), bottom);
-    if (movesBottom(h))
-        bottom = std::max(bottom + d.y(), top);
+    if (movesLeft(h)) left = std::min(left + d.x(), right);
+    if (movesRight(h)) right = std::max(right + d.x(), left);
+    if (movesTop(h)) top = std::min(top + d.y(), bottom);
+    if (movesBottom(h)) bottom = std::max(bottom + d.y(), top);
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
@@ -105,7 +102,8 @@ void DesignerElementItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     // Pixels per millimetre, so frames and handles keep their size at every zoom.
     const double px = std::max(0.01, painter->worldTransform().m11());
     if (!m_element.visible || m_element.type != ReportElement::Type::Line) {
-        painter->setPen(QPen(m_element.visible ? QColor(170, 170, 170) : QColor(200, 80, 80), 0, Qt::DotLine));
+        painter->setPen(
+            QPen(m_element.visible ? QColor(170, 170, 170) : QColor(200, 80, 80), 0, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(r);
     }

@@ -17,8 +17,9 @@ public:
     // Handles clockwise from the top-left corner.
     enum Handle { None = -1, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
 
-    DesignerElementItem(const DesignerElementRef& ref, const ReportElement& element, const QString& sectionPipeline,
-                        const ReportPipelines* data, QGraphicsItem* parent);
+    DesignerElementItem(const DesignerElementRef& ref, const ReportElement& element,
+                        const QString& sectionPipeline, const ReportPipelines* data,
+                        QGraphicsItem* parent);
 
     int type() const override { return Type; }
     const DesignerElementRef& ref() const { return m_ref; }

@@ -34,7 +34,8 @@ ReportElement designView(const ReportElement& e) {
         break;
     case ReportElement::Type::Calc:
         d.type = ReportElement::Type::Label;
-        d.text = e.calc == ReportElement::Calc::Count ? QStringLiteral("Contagem") : QStringLiteral("Soma(%1)").arg(e.field);
+        d.text = e.calc == ReportElement::Calc::Count ? QStringLiteral("Contagem")
+                                                      : QStringLiteral("Soma(%1)").arg(e.field);
         break;
     case ReportElement::Type::Memo:
         if (!e.field.isEmpty()) {
@@ -46,7 +47,7 @@ ReportElement designView(const ReportElement& e) {
         if (!e.field.isEmpty() || e.text.isEmpty()) {
             d.field.clear();
             d.text = e.symbology == QLatin1String("I2of5") ? QStringLiteral("01234567890123456789")
-                                                            : QStringLiteral("1234567890");
+                                                           : QStringLiteral("1234567890");
         }
         break;
     case ReportElement::Type::Image:
@@ -67,7 +68,8 @@ ReportElement designView(const ReportElement& e) {
 
 } // namespace
 
-DesignerElementPainter::DesignerElementPainter(const ReportElement& element, const QString& sectionPipeline,
+DesignerElementPainter::DesignerElementPainter(const ReportElement& element,
+                                               const QString& sectionPipeline,
                                                const ReportPipelines* data)
     : m_element(element) {
     ReportTemplate t;
@@ -79,11 +81,9 @@ DesignerElementPainter::DesignerElementPainter(const ReportElement& element, con
     if (data && e.type == ReportElement::Type::Memo) { // keep to the frame, as above
         e.type = ReportElement::Type::Field;
         e.wordWrap = true;
-        if (e.field.isEmpty())
-            e.type = ReportElement::Type::Label;
+        if (e.field.isEmpty()) e.type = ReportElement::Type::Label;
     }
-    if (data)
-        e.stretch = false;
+    if (data) e.stretch = false;
     e.visible = true;
     e.rect.moveTopLeft(QPointF(0, 0));
     t.body.detail.enabled = true;
@@ -105,8 +105,7 @@ DesignerElementPainter::DesignerElementPainter(const ReportElement& element, con
             p->begin();
             const bool any = p->first();
             p->end();
-            if (!any)
-                t.body.pipeline.clear();
+            if (!any) t.body.pipeline.clear();
         }
     }
     ReportRenderer renderer(t, pipelines);
@@ -129,9 +128,13 @@ void DesignerElementPainter::paint(QPainter& painter) const {
             painter.scale(0.1, 0.1);
             painter.setFont(f);
             painter.setPen(QColor(110, 110, 110));
-            const QString label = m_element.field.isEmpty() ? name : name + QStringLiteral("\n[") + m_element.field + QLatin1Char(']');
-            painter.drawText(QRectF(frame.x() * 10, frame.y() * 10, frame.width() * 10, frame.height() * 10),
-                             Qt::AlignCenter | Qt::TextWordWrap, label);
+            const QString label =
+                m_element.field.isEmpty()
+                    ? name
+                    : name + QStringLiteral("\n[") + m_element.field + QLatin1Char(']');
+            painter.drawText(
+                QRectF(frame.x() * 10, frame.y() * 10, frame.width() * 10, frame.height() * 10),
+                Qt::AlignCenter | Qt::TextWordWrap, label);
             painter.restore();
         }
         return;
@@ -146,7 +149,6 @@ QString DesignerElementPainter::text() const {
     QStringList lines;
     if (!m_doc.pages.isEmpty())
         for (const ReportItem& it : m_doc.pages.first().items)
-            if (it.kind == ReportItem::Kind::Text)
-                lines << it.text;
+            if (it.kind == ReportItem::Kind::Text) lines << it.text;
     return lines.join(QLatin1Char('\n'));
 }

@@ -12,7 +12,8 @@ class DesignerElementPainter {
 public:
     // `sectionPipeline` is the pipeline of the element's section (for unqualified fields);
     // `data` null draws the design view.
-    DesignerElementPainter(const ReportElement& element, const QString& sectionPipeline, const ReportPipelines* data);
+    DesignerElementPainter(const ReportElement& element, const QString& sectionPipeline,
+                           const ReportPipelines* data);
 
     // Paints with the painter in millimetres, the element's top-left corner at the origin.
     void paint(QPainter& painter) const;

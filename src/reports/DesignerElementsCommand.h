@@ -9,8 +9,10 @@ class DesignerDocument;
 // values, undo the old ones. The commands of one drag merge, so a drag is one edit.
 class DesignerElementsCommand : public QUndoCommand {
 public:
-    DesignerElementsCommand(DesignerDocument& doc, const QString& text, const QList<DesignerElementRef>& refs,
-                            const QList<ReportElement>& before, const QList<ReportElement>& after, int session);
+    DesignerElementsCommand(DesignerDocument& doc, const QString& text,
+                            const QList<DesignerElementRef>& refs,
+                            const QList<ReportElement>& before, const QList<ReportElement>& after,
+                            int session);
 
     void redo() override;
     void undo() override;

@@ -11,5 +11,6 @@ struct ReportTemplate;
 // template is stored first when there is none) and returns when the user closes it. True
 // when the stored template was saved, so the caller generates the report again. `data`,
 // when given, lists the fields and shows the report's data in the designer.
-bool EditReport(TdtmSistema& sistema, Dialogs& dialogs, const QString& reportName, const ReportTemplate& builtIn,
-                QWidget* parent, const ReportPipelines* data = nullptr);
+bool EditReport(TdtmSistema& sistema, Dialogs& dialogs, const QString& reportName,
+                const ReportTemplate& builtIn, QWidget* parent,
+                const ReportPipelines* data = nullptr);

@@ -5,7 +5,8 @@
 // data on the canvas without walking every row.
 class DesignerFirstRowPipeline : public ReportPipeline {
 public:
-    explicit DesignerFirstRowPipeline(ReportPipeline& inner) : ReportPipeline(inner.name()), m_inner(inner) {}
+    explicit DesignerFirstRowPipeline(ReportPipeline& inner)
+        : ReportPipeline(inner.name()), m_inner(inner) {}
 
     void begin() override { m_inner.begin(); }
     void end() override { m_inner.end(); }
@@ -13,7 +14,9 @@ public:
     bool next() override { return false; }
     QVariant value(const QString& field) const override { return m_inner.value(field); }
     FieldType fieldType(const QString& field) const override { return m_inner.fieldType(field); }
-    QString displayFormat(const QString& field) const override { return m_inner.displayFormat(field); }
+    QString displayFormat(const QString& field) const override {
+        return m_inner.displayFormat(field);
+    }
     QStringList fieldNames() const override { return m_inner.fieldNames(); }
 
 private:

@@ -2,10 +2,15 @@
 
 #include "reports/DesignerDocument.h"
 
-DesignerLayoutCommand::DesignerLayoutCommand(DesignerDocument& doc, const QString& text, const ReportTemplate& before,
+DesignerLayoutCommand::DesignerLayoutCommand(DesignerDocument& doc, const QString& text,
+                                             const ReportTemplate& before,
                                              const ReportTemplate& after)
     : QUndoCommand(text), m_doc(doc), m_before(before), m_after(after) {}
 
-void DesignerLayoutCommand::redo() { m_doc.applyLayout(m_after); }
+void DesignerLayoutCommand::redo() {
+    m_doc.applyLayout(m_after);
+}
 
-void DesignerLayoutCommand::undo() { m_doc.applyLayout(m_before); }
+void DesignerLayoutCommand::undo() {
+    m_doc.applyLayout(m_before);
+}

@@ -1,8 +1,8 @@
 #include "reports/DesignerPropertyPanel.h"
 
+#include "forms/Dialogs.h"
 #include "reports/DesignerDocument.h"
 #include "reports/DesignerView.h"
-#include "forms/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +11,8 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QImage>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,35 +56,30 @@ QDoubleSpinBox* spin(double min, double max, int decimals, const QString& suffix
 }
 
 void setText(QLineEdit* e, const QString& s) {
-    if (e->text() != s)
-        e->setText(s);
+    if (e->text() != s) e->setText(s);
 }
 
 void setComboText(QComboBox* c, const QString& s) {
-    if (c->currentText() != s)
-        c->setCurrentText(s);
+    if (c->currentText() != s) c->setCurrentText(s);
 }
 
 // "" is no colour (transparent background); a name Qt does not know is left alone.
 std::optional<QColor> colorFrom(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QColor();
-    if (!QColor::isValidColorName(t))
-        return std::nullopt;
+    if (t.isEmpty()) return QColor();
+    if (!QColor::isValidColorName(t)) return std::nullopt;
     return QColor::fromString(t);
 }
 
 QString colorText(const QColor& c) {
-    if (!c.isValid())
-        return {};
+    if (!c.isValid()) return {};
     return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
 }
 
 } // namespace
 
-DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, Dialogs& dialogs,
-                                             QWidget* parent)
+DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view,
+                                             Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_view(view), m_dialogs(dialogs) {
     auto* top = new QVBoxLayout(this);
     m_elementGroup = new QGroupBox(QStringLiteral("Elemento"));
@@ -106,7 +101,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     m_format->setEditable(true);
     m_format->setInsertPolicy(QComboBox::NoInsert);
     m_format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("#,0.00;-#,0.00"),
-                        QStringLiteral("0"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:nn")});
+                        QStringLiteral("0"), QStringLiteral("dd/mm/yyyy"),
+                        QStringLiteral("dd/mm/yyyy hh:nn")});
     form->addRow(QStringLiteral("Formato:"), m_format);
     // The family as the template names it (a printer may substitute it; the name stays).
     m_font = new QComboBox;
@@ -125,8 +121,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     styles->addWidget(m_underline);
     form->addRow(QString(), styles);
     m_hAlign = new QComboBox;
-    m_hAlign->addItems({QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita"),
-                        QStringLiteral("Justificado")});
+    m_hAlign->addItems({QStringLiteral("Esquerda"), QStringLiteral("Centro"),
+                        QStringLiteral("Direita"), QStringLiteral("Justificado")});
     form->addRow(QStringLiteral("Alinhamento:"), m_hAlign);
     m_vAlign = new QComboBox;
     m_vAlign->addItems({QStringLiteral("Topo"), QStringLiteral("Meio"), QStringLiteral("Base")});
@@ -138,8 +134,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     wrap->addWidget(m_stretch);
     form->addRow(QString(), wrap);
     auto* borders = new QHBoxLayout;
-    const QString sides[4] = {QStringLiteral("Esq."), QStringLiteral("Topo"), QStringLiteral("Dir."),
-                              QStringLiteral("Base")};
+    const QString sides[4] = {QStringLiteral("Esq."), QStringLiteral("Topo"),
+                              QStringLiteral("Dir."), QStringLiteral("Base")};
     for (int i = 0; i < 4; ++i) {
         m_border[i] = new QCheckBox(sides[i]);
         borders->addWidget(m_border[i]);
@@ -159,19 +155,21 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     m_calc->addItems({QStringLiteral("Soma"), QStringLiteral("Contagem")});
     form->addRow(QStringLiteral("Cálculo:"), m_calc);
     m_symbology = new QComboBox;
-    m_symbology->addItems({QStringLiteral("I2of5"), QStringLiteral("QR"), QStringLiteral("Code128")});
+    m_symbology->addItems(
+        {QStringLiteral("I2of5"), QStringLiteral("QR"), QStringLiteral("Code128")});
     form->addRow(QStringLiteral("Simbologia:"), m_symbology);
     m_visible = new QCheckBox(QStringLiteral("Visível"));
     form->addRow(QString(), m_visible);
-    const QString geometry[4] = {QStringLiteral("Esquerda:"), QStringLiteral("Topo:"), QStringLiteral("Largura:"),
-                                 QStringLiteral("Altura:")};
+    const QString geometry[4] = {QStringLiteral("Esquerda:"), QStringLiteral("Topo:"),
+                                 QStringLiteral("Largura:"), QStringLiteral("Altura:")};
     for (int i = 0; i < 4; ++i) {
         m_geometry[i] = spin(i < 2 ? -1000 : 0, 2000, 2, QStringLiteral(" mm"));
         form->addRow(geometry[i], m_geometry[i]);
     }
     m_loadImage = new QPushButton(QStringLiteral("Carregar Imagem..."));
     m_imageScale = new QComboBox;
-    m_imageScale->addItems({QStringLiteral("Ajustar"), QStringLiteral("Esticar"), QStringLiteral("Tamanho original")});
+    m_imageScale->addItems(
+        {QStringLiteral("Ajustar"), QStringLiteral("Esticar"), QStringLiteral("Tamanho original")});
     auto* image = new QHBoxLayout;
     image->addWidget(m_loadImage);
     image->addWidget(m_imageScale);
@@ -223,14 +221,16 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     auto* pageGroup = new QGroupBox(QStringLiteral("Página"));
     auto* pageForm = new QFormLayout(pageGroup);
     m_pageSize = new QComboBox;
-    m_pageSize->addItems({QStringLiteral("A4"), QStringLiteral("Letter"), QStringLiteral("Legal"), QStringLiteral("Custom")});
+    m_pageSize->addItems({QStringLiteral("A4"), QStringLiteral("Letter"), QStringLiteral("Legal"),
+                          QStringLiteral("Custom")});
     pageForm->addRow(QStringLiteral("Papel:"), m_pageSize);
     m_orientation = new QComboBox;
     m_orientation->addItems({QStringLiteral("Retrato"), QStringLiteral("Paisagem")});
     pageForm->addRow(QStringLiteral("Orientação:"), m_orientation);
-    const QString pageLabels[6] = {QStringLiteral("Largura:"),         QStringLiteral("Altura:"),
-                                   QStringLiteral("Margem esquerda:"), QStringLiteral("Margem superior:"),
-                                   QStringLiteral("Margem direita:"),  QStringLiteral("Margem inferior:")};
+    const QString pageLabels[6] = {
+        QStringLiteral("Largura:"),         QStringLiteral("Altura:"),
+        QStringLiteral("Margem esquerda:"), QStringLiteral("Margem superior:"),
+        QStringLiteral("Margem direita:"),  QStringLiteral("Margem inferior:")};
     for (int i = 0; i < 6; ++i) {
         m_page[i] = spin(0, 2000, 2, QStringLiteral(" mm"));
         pageForm->addRow(pageLabels[i], m_page[i]);
@@ -239,25 +239,26 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     top->addStretch();
 
     // Typed text: every keystroke shows at once, one edit per box visit.
-    auto typed = [this](QLineEdit* box, const QString& what, std::function<void(ReportElement&, const QString&)> set) {
+    auto typed = [this](QLineEdit* box, const QString& what,
+                        std::function<void(ReportElement&, const QString&)> set) {
         connect(box, &QLineEdit::textEdited, this, [this, box, what, set](const QString& s) {
-            apply(what, [&](ReportElement& e) { set(e, s); }, box);
+            apply(
+                what, [&](ReportElement& e) { set(e, s); }, box);
         });
         connect(box, &QLineEdit::editingFinished, this, [this] { endTyping(); });
     };
     connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
         const QString s = m_memo->toPlainText();
-        apply(QStringLiteral("Texto"), [&](ReportElement& e) { e.text = s; }, m_memo);
+        apply(
+            QStringLiteral("Texto"), [&](ReportElement& e) { e.text = s; }, m_memo);
     });
     typed(m_name, QStringLiteral("Nome"), [](ReportElement& e, const QString& s) { e.name = s; });
     typed(m_text, QStringLiteral("Texto"), [](ReportElement& e, const QString& s) { e.text = s; });
     typed(m_color, QStringLiteral("Cor"), [](ReportElement& e, const QString& s) {
-        if (auto c = colorFrom(s))
-            e.color = c->isValid() ? *c : QColor(Qt::black);
+        if (auto c = colorFrom(s)) e.color = c->isValid() ? *c : QColor(Qt::black);
     });
     typed(m_background, QStringLiteral("Fundo"), [](ReportElement& e, const QString& s) {
-        if (auto c = colorFrom(s))
-            e.background = *c;
+        if (auto c = colorFrom(s)) e.background = *c;
     });
     auto typedCombo = [this, typed](QComboBox* box, const QString& what,
                                     std::function<void(ReportElement&, const QString&)> set) {
@@ -267,42 +268,60 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
             apply(what, [&](ReportElement& e) { set(e, s); });
         });
     };
-    typedCombo(m_field, QStringLiteral("Campo"), [](ReportElement& e, const QString& s) { e.field = s; });
-    typedCombo(m_format, QStringLiteral("Formato"), [](ReportElement& e, const QString& s) { e.format = s; });
+    typedCombo(m_field, QStringLiteral("Campo"),
+               [](ReportElement& e, const QString& s) { e.field = s; });
+    typedCombo(m_format, QStringLiteral("Formato"),
+               [](ReportElement& e, const QString& s) { e.format = s; });
     typedCombo(m_font, QStringLiteral("Fonte"), [](ReportElement& e, const QString& s) {
-        if (!s.trimmed().isEmpty())
-            e.font.family = s.trimmed();
+        if (!s.trimmed().isEmpty()) e.font.family = s.trimmed();
     });
-    auto number = [this](QDoubleSpinBox* box, const QString& what, std::function<void(ReportElement&, double)> set) {
+    auto number = [this](QDoubleSpinBox* box, const QString& what,
+                         std::function<void(ReportElement&, double)> set) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, what, set](double v) {
-            apply(what, [&](ReportElement& e) { set(e, v); }, box);
+            apply(
+                what, [&](ReportElement& e) { set(e, v); }, box);
         });
         connect(box, &QDoubleSpinBox::editingFinished, this, [this] { endTyping(); });
     };
-    number(m_fontSize, QStringLiteral("Tamanho da fonte"), [](ReportElement& e, double v) { e.font.size = v; });
-    number(m_borderWidth, QStringLiteral("Borda"), [](ReportElement& e, double v) { e.border.width = v; });
-    number(m_penWidth, QStringLiteral("Espessura da linha"), [](ReportElement& e, double v) { e.penWidth = v; });
-    number(m_geometry[0], QStringLiteral("Posição"), [](ReportElement& e, double v) { e.rect.moveLeft(v); });
-    number(m_geometry[1], QStringLiteral("Posição"), [](ReportElement& e, double v) { e.rect.moveTop(v); });
-    number(m_geometry[2], QStringLiteral("Tamanho"), [](ReportElement& e, double v) { e.rect.setWidth(v); });
-    number(m_geometry[3], QStringLiteral("Tamanho"), [](ReportElement& e, double v) { e.rect.setHeight(v); });
-    auto check = [this](QCheckBox* box, const QString& what, std::function<void(ReportElement&, bool)> set) {
-        connect(box, &QCheckBox::toggled, this, [this, what, set](bool on) {
-            apply(what, [&](ReportElement& e) { set(e, on); });
-        });
+    number(m_fontSize, QStringLiteral("Tamanho da fonte"),
+           [](ReportElement& e, double v) { e.font.size = v; });
+    number(m_borderWidth, QStringLiteral("Borda"),
+           [](ReportElement& e, double v) { e.border.width = v; });
+    number(m_penWidth, QStringLiteral("Espessura da linha"),
+           [](ReportElement& e, double v) { e.penWidth = v; });
+    number(m_geometry[0], QStringLiteral("Posição"),
+           [](ReportElement& e, double v) { e.rect.moveLeft(v); });
+    number(m_geometry[1], QStringLiteral("Posição"),
+           [](ReportElement& e, double v) { e.rect.moveTop(v); });
+    number(m_geometry[2], QStringLiteral("Tamanho"),
+           [](ReportElement& e, double v) { e.rect.setWidth(v); });
+    number(m_geometry[3], QStringLiteral("Tamanho"),
+           [](ReportElement& e, double v) { e.rect.setHeight(v); });
+    auto check = [this](QCheckBox* box, const QString& what,
+                        std::function<void(ReportElement&, bool)> set) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, what, set](bool on) { apply(what, [&](ReportElement& e) { set(e, on); }); });
     };
     check(m_bold, QStringLiteral("Negrito"), [](ReportElement& e, bool on) { e.font.bold = on; });
-    check(m_italic, QStringLiteral("Itálico"), [](ReportElement& e, bool on) { e.font.italic = on; });
-    check(m_underline, QStringLiteral("Sublinhado"), [](ReportElement& e, bool on) { e.font.underline = on; });
-    check(m_wordWrap, QStringLiteral("Quebra de linha"), [](ReportElement& e, bool on) { e.wordWrap = on; });
+    check(m_italic, QStringLiteral("Itálico"),
+          [](ReportElement& e, bool on) { e.font.italic = on; });
+    check(m_underline, QStringLiteral("Sublinhado"),
+          [](ReportElement& e, bool on) { e.font.underline = on; });
+    check(m_wordWrap, QStringLiteral("Quebra de linha"),
+          [](ReportElement& e, bool on) { e.wordWrap = on; });
     check(m_stretch, QStringLiteral("Expandir"), [](ReportElement& e, bool on) { e.stretch = on; });
     check(m_visible, QStringLiteral("Visível"), [](ReportElement& e, bool on) { e.visible = on; });
-    check(m_border[0], QStringLiteral("Borda"), [](ReportElement& e, bool on) { e.border.left = on; });
-    check(m_border[1], QStringLiteral("Borda"), [](ReportElement& e, bool on) { e.border.top = on; });
-    check(m_border[2], QStringLiteral("Borda"), [](ReportElement& e, bool on) { e.border.right = on; });
-    check(m_border[3], QStringLiteral("Borda"), [](ReportElement& e, bool on) { e.border.bottom = on; });
+    check(m_border[0], QStringLiteral("Borda"),
+          [](ReportElement& e, bool on) { e.border.left = on; });
+    check(m_border[1], QStringLiteral("Borda"),
+          [](ReportElement& e, bool on) { e.border.top = on; });
+    check(m_border[2], QStringLiteral("Borda"),
+          [](ReportElement& e, bool on) { e.border.right = on; });
+    check(m_border[3], QStringLiteral("Borda"),
+          [](ReportElement& e, bool on) { e.border.bottom = on; });
     connect(m_hAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
-        static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                          Qt::AlignJustify};
         apply(QStringLiteral("Alinhamento"), [&](ReportElement& e) {
             e.alignment = (e.alignment & Qt::AlignVertical_Mask) | h[std::clamp(i, 0, 3)];
         });
@@ -314,16 +333,16 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
         });
     });
     connect(m_calc, &QComboBox::currentIndexChanged, this, [this](int i) {
-        apply(QStringLiteral("Cálculo"),
-              [&](ReportElement& e) { e.calc = i == 1 ? ReportElement::Calc::Count : ReportElement::Calc::Sum; });
+        apply(QStringLiteral("Cálculo"), [&](ReportElement& e) {
+            e.calc = i == 1 ? ReportElement::Calc::Count : ReportElement::Calc::Sum;
+        });
     });
     connect(m_symbology, &QComboBox::textActivated, this, [this](const QString& s) {
         apply(QStringLiteral("Simbologia"), [&](ReportElement& e) { e.symbology = s; });
     });
 
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (m_filling)
-            return;
+        if (m_filling) return;
         if (m_typing != m_bandHeight) {
             m_typing = m_bandHeight;
             m_session = m_doc.newSession();
@@ -333,15 +352,13 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     connect(m_bandHeight, &QDoubleSpinBox::editingFinished, this, [this] { endTyping(); });
     connect(m_pipeline, &QComboBox::textActivated, this, [this](const QString& s) {
         changeSection(QStringLiteral("Dados da seção"), [&](ReportTemplate& t) {
-            if (ReportSection* sec = m_view.currentBand().section(t))
-                sec->pipeline = s;
+            if (ReportSection* sec = m_view.currentBand().section(t)) sec->pipeline = s;
         });
     });
     connect(m_pipeline->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString s = m_pipeline->currentText();
         changeSection(QStringLiteral("Dados da seção"), [&](ReportTemplate& t) {
-            if (ReportSection* sec = m_view.currentBand().section(t))
-                sec->pipeline = s;
+            if (ReportSection* sec = m_view.currentBand().section(t)) sec->pipeline = s;
         });
     });
     auto groupField = [this](const QString& s) {
@@ -359,48 +376,47 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     connect(m_loadImage, &QPushButton::clicked, this, &DesignerPropertyPanel::loadImage);
     connect(m_imageScale, &QComboBox::currentIndexChanged, this, [this](int i) {
         apply(QStringLiteral("Imagem"), [&](ReportElement& e) {
-            e.imageScale = i == 1 ? ReportElement::ImageScale::Stretch
+            e.imageScale = i == 1   ? ReportElement::ImageScale::Stretch
                            : i == 2 ? ReportElement::ImageScale::None
                                     : ReportElement::ImageScale::Fit;
         });
     });
-    auto bandCheck = [this](QCheckBox* box, std::function<void(ReportBand&, ReportGroup*, bool)> set) {
+    auto bandCheck = [this](QCheckBox* box,
+                            std::function<void(ReportBand&, ReportGroup*, bool)> set) {
         connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
-            changeBand(QStringLiteral("Banda"), [&](ReportBand& b, ReportSection*, ReportGroup* g) { set(b, g, on); });
+            changeBand(QStringLiteral("Banda"),
+                       [&](ReportBand& b, ReportSection*, ReportGroup* g) { set(b, g, on); });
         });
     };
-    bandCheck(m_printOnFirstPage, [](ReportBand& b, ReportGroup*, bool on) { b.printOnFirstPage = on; });
+    bandCheck(m_printOnFirstPage,
+              [](ReportBand& b, ReportGroup*, bool on) { b.printOnFirstPage = on; });
     bandCheck(m_newPageAfter, [](ReportBand& b, ReportGroup*, bool on) { b.newPageAfter = on; });
     bandCheck(m_groupNewPage, [](ReportBand&, ReportGroup* g, bool on) {
-        if (g)
-            g->newPage = on;
+        if (g) g->newPage = on;
     });
     bandCheck(m_groupReprint, [](ReportBand&, ReportGroup* g, bool on) {
-        if (g)
-            g->reprintHeader = on;
+        if (g) g->reprintHeader = on;
     });
     for (const bool master : {true, false}) {
         QComboBox* box = master ? m_masterField : m_detailField;
-        connect(box, &QComboBox::textActivated, this, [this, master](const QString& s) { setLink(master, s); });
+        connect(box, &QComboBox::textActivated, this,
+                [this, master](const QString& s) { setLink(master, s); });
         connect(box->lineEdit(), &QLineEdit::editingFinished, this,
                 [this, master, box] { setLink(master, box->currentText()); });
     }
     connect(m_columns, &QSpinBox::valueChanged, this, [this](int n) {
         changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
-            if (s)
-                s->columns.count = n;
+            if (s) s->columns.count = n;
         });
     });
     connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
-            if (s)
-                s->columns.width = v;
+            if (s) s->columns.width = v;
         });
     });
     connect(m_columnGap, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         changeBand(QStringLiteral("Colunas"), [&](ReportBand&, ReportSection* s, ReportGroup*) {
-            if (s)
-                s->columns.gap = v;
+            if (s) s->columns.gap = v;
         });
     });
     connect(m_pageSize, &QComboBox::textActivated, this, [this](const QString& size) {
@@ -408,7 +424,8 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument& doc, DesignerView
     });
     connect(m_orientation, &QComboBox::currentIndexChanged, this, [this](int i) {
         changeSection(QStringLiteral("Página"), [&](ReportTemplate& t) {
-            t.page.orientation = i == 1 ? ReportPageSetup::Orientation::Landscape : ReportPageSetup::Orientation::Portrait;
+            t.page.orientation = i == 1 ? ReportPageSetup::Orientation::Landscape
+                                        : ReportPageSetup::Orientation::Portrait;
         });
     });
     for (int i = 0; i < 6; ++i) {
@@ -447,8 +464,7 @@ void DesignerPropertyPanel::setFieldNames(const QStringList& fields) {
     QStringList pipelines;
     for (const QString& f : fields) {
         const QString p = f.section(QLatin1Char('.'), 0, 0);
-        if (!pipelines.contains(p))
-            pipelines << p;
+        if (!pipelines.contains(p)) pipelines << p;
     }
     const QString keep = m_pipeline->currentText();
     m_pipeline->clear();
@@ -459,11 +475,9 @@ void DesignerPropertyPanel::setFieldNames(const QStringList& fields) {
 }
 
 void DesignerPropertyPanel::apply(const QString& text, const Change& change, QObject* source) {
-    if (m_filling)
-        return;
+    if (m_filling) return;
     const QList<DesignerElementRef> refs = m_view.selection();
-    if (refs.isEmpty())
-        return;
+    if (refs.isEmpty()) return;
     if (!source || source != m_typing) {
         m_typing = source;
         m_session = source ? m_doc.newSession() : 0;
@@ -477,23 +491,24 @@ void DesignerPropertyPanel::apply(const QString& text, const Change& change, QOb
     m_doc.changeElements(text, refs, after, source ? m_session : 0);
 }
 
-void DesignerPropertyPanel::changeSection(const QString& text, const std::function<void(ReportTemplate&)>& change) {
-    if (m_filling)
-        return;
+void DesignerPropertyPanel::changeSection(const QString& text,
+                                          const std::function<void(ReportTemplate&)>& change) {
+    if (m_filling) return;
     ReportTemplate t = m_doc.layout();
     change(t);
     m_doc.changeLayout(text, t);
 }
 
-void DesignerPropertyPanel::changeBand(const QString& text,
-                                       const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change) {
+void DesignerPropertyPanel::changeBand(
+    const QString& text,
+    const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change) {
     changeSection(text, [&](ReportTemplate& t) {
         const DesignerBandRef ref = m_view.currentBand();
         ReportBand* b = ref.band(t);
-        if (!b)
-            return;
+        if (!b) return;
         ReportSection* s = ref.isPageBand() ? nullptr : ref.section(t);
-        ReportGroup* g = s && ref.group >= 0 && ref.group < s->groups.size() ? &s->groups[ref.group] : nullptr;
+        ReportGroup* g =
+            s && ref.group >= 0 && ref.group < s->groups.size() ? &s->groups[ref.group] : nullptr;
         change(*b, s, g);
     });
 }
@@ -502,10 +517,8 @@ void DesignerPropertyPanel::setLink(bool master, const QString& field) {
     changeSection(QStringLiteral("Ligação do sub-relatório"), [&](ReportTemplate& t) {
         const DesignerBandRef ref = m_view.currentBand();
         ReportSection* s = ref.path.isEmpty() ? nullptr : ref.section(t);
-        if (!s)
-            return;
-        if (s->links.isEmpty())
-            s->links << ReportLink();
+        if (!s) return;
+        if (s->links.isEmpty()) s->links << ReportLink();
         (master ? s->links[0].masterField : s->links[0].detailField) = field.trimmed();
         // A link without both fields matches nothing useful: none at all prints every row.
         if (s->links[0].masterField.isEmpty() && s->links[0].detailField.isEmpty())
@@ -514,25 +527,24 @@ void DesignerPropertyPanel::setLink(bool master, const QString& field) {
 }
 
 void DesignerPropertyPanel::loadImage() {
-    if (m_view.selection().isEmpty())
-        return;
-    const QString file = m_dialogs.openFileName(QStringLiteral("Carregar Imagem"),
-                                                QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
-    if (file.isEmpty())
-        return;
+    if (m_view.selection().isEmpty()) return;
+    const QString file = m_dialogs.openFileName(
+        QStringLiteral("Carregar Imagem"), QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty()) return;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        m_dialogs.message(QStringLiteral("Não foi possível ler o arquivo %1.").arg(file), Dialogs::Kind::Error);
+        m_dialogs.message(QStringLiteral("Não foi possível ler o arquivo %1.").arg(file),
+                          Dialogs::Kind::Error);
         return;
     }
     const QByteArray bytes = f.readAll();
     if (QImage::fromData(bytes).isNull()) {
-        m_dialogs.message(QStringLiteral("O arquivo %1 não é uma imagem.").arg(file), Dialogs::Kind::Error);
+        m_dialogs.message(QStringLiteral("O arquivo %1 não é uma imagem.").arg(file),
+                          Dialogs::Kind::Error);
         return;
     }
     apply(QStringLiteral("Imagem"), [&](ReportElement& e) {
-        if (e.type == ReportElement::Type::Image)
-            e.imageData = bytes;
+        if (e.type == ReportElement::Type::Image) e.imageData = bytes;
     });
 }
 
@@ -542,12 +554,13 @@ void DesignerPropertyPanel::refresh() {
     const ReportElement* e = refs.isEmpty() ? nullptr : m_doc.element(refs.first());
     m_elementGroup->setEnabled(e != nullptr);
     if (e) {
-        m_kind->setText(refs.size() == 1 ? kindName(e->type)
-                                         : QStringLiteral("%1 (%2 elementos)").arg(kindName(e->type)).arg(refs.size()));
+        m_kind->setText(
+            refs.size() == 1
+                ? kindName(e->type)
+                : QStringLiteral("%1 (%2 elementos)").arg(kindName(e->type)).arg(refs.size()));
         setText(m_name, e->name);
         setText(m_text, e->text);
-        if (m_memo->toPlainText() != e->text)
-            m_memo->setPlainText(e->text);
+        if (m_memo->toPlainText() != e->text) m_memo->setPlainText(e->text);
         setComboText(m_field, e->field);
         setComboText(m_format, e->format);
         setComboText(m_font, e->font.family);
@@ -555,11 +568,13 @@ void DesignerPropertyPanel::refresh() {
         m_bold->setChecked(e->font.bold);
         m_italic->setChecked(e->font.italic);
         m_underline->setChecked(e->font.underline);
-        m_hAlign->setCurrentIndex(e->alignment & Qt::AlignHCenter  ? 1
-                                  : e->alignment & Qt::AlignRight  ? 2
+        m_hAlign->setCurrentIndex(e->alignment & Qt::AlignHCenter   ? 1
+                                  : e->alignment & Qt::AlignRight   ? 2
                                   : e->alignment & Qt::AlignJustify ? 3
                                                                     : 0);
-        m_vAlign->setCurrentIndex(e->alignment & Qt::AlignVCenter ? 1 : e->alignment & Qt::AlignBottom ? 2 : 0);
+        m_vAlign->setCurrentIndex(e->alignment & Qt::AlignVCenter  ? 1
+                                  : e->alignment & Qt::AlignBottom ? 2
+                                                                   : 0);
         m_wordWrap->setChecked(e->wordWrap);
         m_stretch->setChecked(e->stretch);
         m_visible->setChecked(e->visible);
@@ -570,8 +585,7 @@ void DesignerPropertyPanel::refresh() {
         m_borderWidth->setValue(e->border.width);
         if (m_typing != m_color)
             setText(m_color, e->color == QColor(Qt::black) ? QString() : colorText(e->color));
-        if (m_typing != m_background)
-            setText(m_background, colorText(e->background));
+        if (m_typing != m_background) setText(m_background, colorText(e->background));
         m_penWidth->setValue(e->penWidth);
         m_calc->setCurrentIndex(e->calc == ReportElement::Calc::Count ? 1 : 0);
         m_symbology->setCurrentText(e->symbology);
@@ -583,11 +597,12 @@ void DesignerPropertyPanel::refresh() {
         const bool textual = e->type != T::Image && e->type != T::Line && e->type != T::Box;
         m_text->setEnabled(e->type == T::Label || e->type == T::System || e->type == T::Barcode);
         m_memo->setEnabled(e->type == T::Memo);
-        m_field->setEnabled(e->type == T::Field || e->type == T::Memo || e->type == T::Calc || e->type == T::Barcode ||
-                            e->type == T::Image);
+        m_field->setEnabled(e->type == T::Field || e->type == T::Memo || e->type == T::Calc ||
+                            e->type == T::Barcode || e->type == T::Image);
         m_format->setEnabled(e->type == T::Field || e->type == T::Calc);
-        for (QWidget* w : std::initializer_list<QWidget*>{m_font, m_fontSize, m_bold, m_italic, m_underline, m_hAlign,
-                                                          m_vAlign, m_wordWrap, m_stretch})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_font, m_fontSize, m_bold, m_italic, m_underline,
+                                             m_hAlign, m_vAlign, m_wordWrap, m_stretch})
             w->setEnabled(textual);
         m_penWidth->setEnabled(e->type == T::Line || e->type == T::Box);
         m_calc->setEnabled(e->type == T::Calc);
@@ -607,11 +622,12 @@ void DesignerPropertyPanel::refresh() {
     m_bandGroup->setEnabled(band != nullptr);
     if (band) {
         m_bandName->setText(ref.caption(m_doc.layout()));
-        if (m_typing != m_bandHeight)
-            m_bandHeight->setValue(band->height);
-        const bool grouped = ref.slot == DesignerBandSlot::GroupHeader || ref.slot == DesignerBandSlot::GroupFooter;
+        if (m_typing != m_bandHeight) m_bandHeight->setValue(band->height);
+        const bool grouped =
+            ref.slot == DesignerBandSlot::GroupHeader || ref.slot == DesignerBandSlot::GroupFooter;
         m_groupField->setEnabled(grouped);
-        setComboText(m_groupField, grouped && section ? section->groups.value(ref.group).field : QString());
+        setComboText(m_groupField,
+                     grouped && section ? section->groups.value(ref.group).field : QString());
         m_pipeline->setEnabled(!ref.isPageBand());
         setComboText(m_pipeline, section && !ref.isPageBand() ? section->pipeline : QString());
         m_printOnFirstPage->setEnabled(ref.isPageBand());
@@ -626,8 +642,10 @@ void DesignerPropertyPanel::refresh() {
         const bool sub = !ref.path.isEmpty() && section;
         m_masterField->setEnabled(sub);
         m_detailField->setEnabled(sub);
-        setComboText(m_masterField, sub && !section->links.isEmpty() ? section->links[0].masterField : QString());
-        setComboText(m_detailField, sub && !section->links.isEmpty() ? section->links[0].detailField : QString());
+        setComboText(m_masterField,
+                     sub && !section->links.isEmpty() ? section->links[0].masterField : QString());
+        setComboText(m_detailField,
+                     sub && !section->links.isEmpty() ? section->links[0].detailField : QString());
         const bool columns = section && !ref.isPageBand();
         m_columns->setEnabled(columns);
         m_columnWidth->setEnabled(columns);
@@ -638,7 +656,8 @@ void DesignerPropertyPanel::refresh() {
     }
     const ReportPageSetup& page = m_doc.layout().page;
     setComboText(m_pageSize, page.size);
-    m_orientation->setCurrentIndex(page.orientation == ReportPageSetup::Orientation::Landscape ? 1 : 0);
+    m_orientation->setCurrentIndex(page.orientation == ReportPageSetup::Orientation::Landscape ? 1
+                                                                                               : 0);
     const QSizeF paper = page.paperSize();
     const bool wide = page.orientation == ReportPageSetup::Orientation::Landscape;
     // The paper's own size, as typed for a custom one (before turning).

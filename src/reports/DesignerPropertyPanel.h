@@ -24,7 +24,8 @@ class QPlainTextEdit;
 class DesignerPropertyPanel : public QWidget {
     Q_OBJECT
 public:
-    DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, Dialogs& dialogs, QWidget* parent = nullptr);
+    DesignerPropertyPanel(DesignerDocument& doc, DesignerView& view, Dialogs& dialogs,
+                          QWidget* parent = nullptr);
 
     // The fields offered in the field box ("Pipeline.FIELD").
     void setFieldNames(const QStringList& fields);
@@ -52,7 +53,9 @@ public:
     QSpinBox* columnsBox() const { return m_columns; }
     QComboBox* pageSizeBox() const { return m_pageSize; }
     QComboBox* orientationBox() const { return m_orientation; }
-    QDoubleSpinBox* pageBox(int i) const { return m_page[i]; } // width, height, margins left, top, right, bottom
+    QDoubleSpinBox* pageBox(int i) const {
+        return m_page[i];
+    } // width, height, margins left, top, right, bottom
     QPushButton* imageButton() const { return m_loadImage; }
 
     void refresh();
@@ -63,7 +66,8 @@ private:
     void apply(const QString& text, const Change& change, QObject* source = nullptr);
     void endTyping() { m_typing = nullptr; }
     void changeSection(const QString& text, const std::function<void(ReportTemplate&)>& change);
-    void changeBand(const QString& text, const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change);
+    void changeBand(const QString& text,
+                    const std::function<void(ReportBand&, ReportSection*, ReportGroup*)>& change);
     void setLink(bool master, const QString& field);
     void loadImage();
 

@@ -6,13 +6,13 @@
 namespace {
 
 // The smallest offset that brings one of `sides` onto one of `edges`.
-std::optional<double> nearest(std::initializer_list<double> sides, const QList<double>& edges, double tolerance) {
+std::optional<double> nearest(std::initializer_list<double> sides, const QList<double>& edges,
+                              double tolerance) {
     std::optional<double> best;
     for (const double side : sides)
         for (const double e : edges) {
             const double d = e - side;
-            if (std::abs(d) <= tolerance && (!best || std::abs(d) < std::abs(*best)))
-                best = d;
+            if (std::abs(d) <= tolerance && (!best || std::abs(d) < std::abs(*best))) best = d;
         }
     return best;
 }
@@ -24,11 +24,12 @@ void DesignerSnapper::addEdges(const QRectF& r) {
     ys << r.top() << r.bottom();
 }
 
-double DesignerSnapper::onGrid(double v) const { return grid > 0 ? std::round(v / grid) * grid : v; }
+double DesignerSnapper::onGrid(double v) const {
+    return grid > 0 ? std::round(v / grid) * grid : v;
+}
 
 double DesignerSnapper::snap(double v, const QList<double>& edges) const {
-    if (auto d = nearest({v}, edges, tolerance))
-        return v + *d;
+    if (auto d = nearest({v}, edges, tolerance)) return v + *d;
     return onGrid(v);
 }
 

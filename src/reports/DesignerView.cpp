@@ -21,7 +21,8 @@ QString keyOf(const DesignerElementRef& ref) {
     QString k;
     for (const DesignerSubreportStep& s : ref.band.path)
         k += QStringLiteral("%1.%2.%3/").arg(int(s.slot)).arg(s.group).arg(s.index);
-    return k + QStringLiteral("%1.%2#%3").arg(int(ref.band.slot)).arg(ref.band.group).arg(ref.index);
+    return k +
+           QStringLiteral("%1.%2#%3").arg(int(ref.band.slot)).arg(ref.band.group).arg(ref.index);
 }
 
 // Pixels a pointer may miss an edge or a handle by.
@@ -35,7 +36,8 @@ DesignerView::DesignerView(DesignerDocument& doc, QWidget* parent)
     setBackgroundBrush(QColor(128, 128, 128));
     setDragMode(RubberBandDrag);
     setRubberBandSelectionMode(Qt::IntersectsItemShape);
-    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                   QPainter::SmoothPixmapTransform);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -47,23 +49,26 @@ DesignerView::DesignerView(DesignerDocument& doc, QWidget* parent)
     const QList<DesignerBandRef> bands = DesignerBandRef::enabledBands(m_doc.layout());
     // New elements go to the detail when there is one.
     for (const DesignerBandRef& b : bands)
-        if (b.path.isEmpty() && b.slot == DesignerBandSlot::Detail)
-            m_current = b;
-    if (!(m_current.band(m_doc.layout()) && m_current.band(m_doc.layout())->enabled) && !bands.isEmpty())
+        if (b.path.isEmpty() && b.slot == DesignerBandSlot::Detail) m_current = b;
+    if (!(m_current.band(m_doc.layout()) && m_current.band(m_doc.layout())->enabled) &&
+        !bands.isEmpty())
         m_current = bands.first();
     rebuild();
 }
 
-DesignerView::~DesignerView() { disconnect(m_scene, nullptr, this, nullptr); }
+DesignerView::~DesignerView() {
+    disconnect(m_scene, nullptr, this, nullptr);
+}
 
-double DesignerView::baseScale() const { return logicalDpiX() / 25.4; }
+double DesignerView::baseScale() const {
+    return logicalDpiX() / 25.4;
+}
 
 void DesignerView::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.25, 8.0);
     setTransform(QTransform::fromScale(baseScale() * m_zoom, baseScale() * m_zoom));
     if (!m_order.isEmpty())
-        if (DesignerElementItem* item = elementItem(m_order.first()))
-            centerOn(item);
+        if (DesignerElementItem* item = elementItem(m_order.first())) centerOn(item);
 }
 
 void DesignerView::setData(const ReportPipelines* data, bool show) {
@@ -80,8 +85,7 @@ void DesignerView::setSnapToGrid(bool on) {
 
 DesignerBandItem* DesignerView::bandItem(const DesignerBandRef& ref) const {
     for (DesignerBandItem* b : m_bands)
-        if (b->ref() == ref)
-            return b;
+        if (b->ref() == ref) return b;
     return nullptr;
 }
 
@@ -111,12 +115,12 @@ void DesignerView::rebuild() {
     m_page->setZValue(-3);
     const double width = paper.width() - t.page.marginLeft - t.page.marginRight;
     const QList<DesignerBandRef> refs = DesignerBandRef::enabledBands(t);
-    if (!refs.contains(m_current))
-        m_current = refs.isEmpty() ? DesignerBandRef() : refs.first();
+    if (!refs.contains(m_current)) m_current = refs.isEmpty() ? DesignerBandRef() : refs.first();
     for (const DesignerBandRef& ref : refs) {
         const ReportBand* band = ref.band(t);
         const ReportSection* section = ref.section(t);
-        auto* item = new DesignerBandItem(ref, ref.caption(t), width, band->height, m_snapToGrid ? kGrid : 0);
+        auto* item = new DesignerBandItem(ref, ref.caption(t), width, band->height,
+                                          m_snapToGrid ? kGrid : 0);
         item->setCurrent(ref == m_current);
         if (ref.slot == DesignerBandSlot::Detail && section && section->columns.count > 1)
             item->setColumns(section->columns.count, section->columns.width, section->columns.gap);
@@ -125,7 +129,8 @@ void DesignerView::rebuild() {
         const QString pipeline = section && !ref.isPageBand() ? section->pipeline : t.body.pipeline;
         for (int i = 0; i < band->elements.size(); ++i) {
             const DesignerElementRef er{ref, i};
-            auto* e = new DesignerElementItem(er, band->elements[i], pipeline, m_showData ? m_data : nullptr, item);
+            auto* e = new DesignerElementItem(er, band->elements[i], pipeline,
+                                              m_showData ? m_data : nullptr, item);
             m_elements.insert(keyOf(er), e);
         }
     }
@@ -134,8 +139,7 @@ void DesignerView::rebuild() {
     // What was selected and still exists stays selected.
     QList<DesignerElementRef> still;
     for (const DesignerElementRef& r : keep)
-        if (elementItem(r))
-            still << r;
+        if (elementItem(r)) still << r;
     selectElements(still);
     emit currentBandChanged();
 }
@@ -167,33 +171,28 @@ void DesignerView::relayout() {
 void DesignerView::onElementsChanged(const QList<DesignerElementRef>& refs) {
     for (const DesignerElementRef& r : refs)
         if (DesignerElementItem* item = elementItem(r))
-            if (const ReportElement* e = m_doc.element(r))
-                item->setElement(*e);
+            if (const ReportElement* e = m_doc.element(r)) item->setElement(*e);
     emit selectionChanged(); // the panel shows the new values
 }
 
 void DesignerView::onBandHeightChanged(const DesignerBandRef& ref) {
     if (DesignerBandItem* b = bandItem(ref))
-        if (const ReportBand* band = m_doc.band(ref))
-            b->setHeight(band->height);
+        if (const ReportBand* band = m_doc.band(ref)) b->setHeight(band->height);
     relayout();
     emit currentBandChanged();
 }
 
 void DesignerView::onSceneSelection() {
-    if (m_rebuilding)
-        return;
+    if (m_rebuilding) return;
     QList<DesignerElementRef> now;
     for (QGraphicsItem* i : m_scene->selectedItems())
         if (i->type() == DesignerElementItem::Type)
             now << static_cast<DesignerElementItem*>(i)->ref();
     QList<DesignerElementRef> order;
     for (const DesignerElementRef& r : m_order)
-        if (now.contains(r))
-            order << r;
+        if (now.contains(r)) order << r;
     for (const DesignerElementRef& r : now)
-        if (!order.contains(r))
-            order << r;
+        if (!order.contains(r)) order << r;
     m_order = order;
     emit selectionChanged();
 }
@@ -202,21 +201,17 @@ void DesignerView::selectElements(const QList<DesignerElementRef>& refs) {
     m_rebuilding = true;
     m_scene->clearSelection();
     for (const DesignerElementRef& r : refs)
-        if (DesignerElementItem* i = elementItem(r))
-            i->setSelected(true);
+        if (DesignerElementItem* i = elementItem(r)) i->setSelected(true);
     m_rebuilding = false;
     m_order.clear();
     for (const DesignerElementRef& r : refs)
-        if (elementItem(r))
-            m_order << r;
-    if (!m_order.isEmpty())
-        setCurrentBand(m_order.first().band);
+        if (elementItem(r)) m_order << r;
+    if (!m_order.isEmpty()) setCurrentBand(m_order.first().band);
     emit selectionChanged();
 }
 
 void DesignerView::setCurrentBand(const DesignerBandRef& ref) {
-    if (ref == m_current)
-        return;
+    if (ref == m_current) return;
     m_current = ref;
     for (DesignerBandItem* b : m_bands)
         b->setCurrent(b->ref() == ref);
@@ -231,16 +226,15 @@ void DesignerView::armTool(std::optional<ReportElement::Type> type) {
 DesignerBandItem* DesignerView::bandAt(const QPointF& p, bool barOnly) const {
     for (DesignerBandItem* b : m_bands) {
         const QPointF local = b->mapFromScene(p);
-        if (b->bar().contains(local) || (!barOnly && b->area().contains(local)))
-            return b;
+        if (b->bar().contains(local) || (!barOnly && b->area().contains(local))) return b;
     }
     return nullptr;
 }
 
 DesignerElementItem* DesignerView::elementAt(const QPointF& p) const {
-    for (QGraphicsItem* i : m_scene->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder, transform()))
-        if (i->type() == DesignerElementItem::Type)
-            return static_cast<DesignerElementItem*>(i);
+    for (QGraphicsItem* i :
+         m_scene->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder, transform()))
+        if (i->type() == DesignerElementItem::Type) return static_cast<DesignerElementItem*>(i);
     return nullptr;
 }
 
@@ -250,12 +244,12 @@ DesignerSnapper DesignerView::snapperFor(const DesignerBandRef& band) const {
     s.tolerance = kPickPixels / transform().m11();
     if (const ReportBand* b = m_doc.band(band)) {
         for (int i = 0; i < b->elements.size(); ++i)
-            if (!m_dragRefs.contains(DesignerElementRef{band, i}))
-                s.addEdges(b->elements[i].rect);
+            if (!m_dragRefs.contains(DesignerElementRef{band, i})) s.addEdges(b->elements[i].rect);
         // The band's own edges pull too.
         const QSizeF paper = m_doc.layout().page.paperSize();
-        s.addEdges(QRectF(0, 0, paper.width() - m_doc.layout().page.marginLeft - m_doc.layout().page.marginRight,
-                          b->height));
+        s.addEdges(QRectF(
+            0, 0, paper.width() - m_doc.layout().page.marginLeft - m_doc.layout().page.marginRight,
+            b->height));
     }
     return s;
 }
@@ -271,7 +265,8 @@ void DesignerView::mousePressEvent(QMouseEvent* event) {
         if (DesignerBandItem* b = bandAt(p, false)) {
             QPointF at = b->mapFromScene(p);
             if (m_snapToGrid)
-                at = QPointF(std::round(at.x() / kGrid) * kGrid, std::round(at.y() / kGrid) * kGrid);
+                at =
+                    QPointF(std::round(at.x() / kGrid) * kGrid, std::round(at.y() / kGrid) * kGrid);
             const ReportElement::Type type = *m_tool;
             const DesignerBandRef band = b->ref(); // a copy: adding builds the scene again
             armTool(std::nullopt);
@@ -286,8 +281,7 @@ void DesignerView::mousePressEvent(QMouseEvent* event) {
     const double handle = kPickPixels * 1.5 / transform().m11();
     for (const DesignerElementRef& r : m_order) {
         DesignerElementItem* item = elementItem(r);
-        if (!item)
-            continue;
+        if (!item) continue;
         const int h = item->handleAt(item->mapFromScene(p), handle);
         if (h != DesignerElementItem::None) {
             m_drag = Drag::Resize;
@@ -335,8 +329,7 @@ void DesignerView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (DesignerBandItem* b = bandAt(p, false))
-        setCurrentBand(b->ref());
+    if (DesignerBandItem* b = bandAt(p, false)) setCurrentBand(b->ref());
     // Empty paper: the rubber band (Ctrl adds to the selection).
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
         m_scene->clearSelection();
@@ -365,14 +358,10 @@ void DesignerView::resizeSelection(const QPointF& delta) {
     const auto h = DesignerElementItem::Handle(m_handle);
     QRectF r = DesignerElementItem::resized(m_dragStart.first(), h, delta);
     const DesignerSnapper s = snapperFor(m_dragRefs.first().band);
-    if (DesignerElementItem::movesLeft(h))
-        r.setLeft(std::min(s.snapX(r.left()), r.right()));
-    if (DesignerElementItem::movesRight(h))
-        r.setRight(std::max(s.snapX(r.right()), r.left()));
-    if (DesignerElementItem::movesTop(h))
-        r.setTop(std::min(s.snapY(r.top()), r.bottom()));
-    if (DesignerElementItem::movesBottom(h))
-        r.setBottom(std::max(s.snapY(r.bottom()), r.top()));
+    if (DesignerElementItem::movesLeft(h)) r.setLeft(std::min(s.snapX(r.left()), r.right()));
+    if (DesignerElementItem::movesRight(h)) r.setRight(std::max(s.snapX(r.right()), r.left()));
+    if (DesignerElementItem::movesTop(h)) r.setTop(std::min(s.snapY(r.top()), r.bottom()));
+    if (DesignerElementItem::movesBottom(h)) r.setBottom(std::max(s.snapY(r.bottom()), r.top()));
     ReportElement e = *m_doc.element(m_dragRefs.first());
     e.rect = r;
     m_doc.changeElements(QStringLiteral("Redimensionar"), m_dragRefs, {e}, m_session);
@@ -398,8 +387,7 @@ void DesignerView::mouseMoveEvent(QMouseEvent* event) {
         break;
     case Drag::Band: {
         double h = std::max(0.0, m_bandStart + delta.y());
-        if (m_snapToGrid)
-            h = std::round(h / kGrid) * kGrid;
+        if (m_snapToGrid) h = std::round(h / kGrid) * kGrid;
         m_doc.changeBandHeight(m_dragBand->ref(), h, m_session);
         break;
     }
@@ -419,8 +407,7 @@ void DesignerView::mouseMoveEvent(QMouseEvent* event) {
             else if (h == DesignerElementItem::Top || h == DesignerElementItem::Bottom)
                 shape = Qt::SizeVerCursor;
         }
-        if (shape == Qt::ArrowCursor && bandAt(p, true) && !elementAt(p))
-            shape = Qt::SplitVCursor;
+        if (shape == Qt::ArrowCursor && bandAt(p, true) && !elementAt(p)) shape = Qt::SplitVCursor;
         viewport()->setCursor(shape);
         QGraphicsView::mouseMoveEvent(event);
         return;
@@ -431,23 +418,22 @@ void DesignerView::mouseMoveEvent(QMouseEvent* event) {
 
 bool DesignerView::moveToBand(DesignerBandItem* target) {
     const DesignerBandRef from = m_dragItem->ref().band;
-    if (!target || target->ref() == from)
-        return false;
+    if (!target || target->ref() == from) return false;
     const DesignerBandRef to = target->ref(); // the items go when the scene is built again
     for (const DesignerElementRef& r : m_dragRefs)
-        if (!(r.band == from))
-            return false; // a selection across bands stays in its bands
+        if (!(r.band == from)) return false; // a selection across bands stays in its bands
     DesignerBandItem* source = bandItem(from);
     const int anchor = int(m_dragRefs.indexOf(m_dragItem->ref()));
-    if (!source || anchor < 0)
-        return false;
-    const QPointF delta = m_doc.element(m_dragRefs[anchor])->rect.topLeft() - m_dragStart[anchor].topLeft();
+    if (!source || anchor < 0) return false;
+    const QPointF delta =
+        m_doc.element(m_dragRefs[anchor])->rect.topLeft() - m_dragStart[anchor].topLeft();
     // The drag's own edit gives way to one edit that moves the elements across.
     QUndoStack& undo = m_doc.undoStack();
-    const auto* top = undo.index() > 0 ? dynamic_cast<const DesignerElementsCommand*>(undo.command(undo.index() - 1))
-                                       : nullptr;
-    if (top && top->session() == m_session)
-        undo.undo();
+    const auto* top =
+        undo.index() > 0
+            ? dynamic_cast<const DesignerElementsCommand*>(undo.command(undo.index() - 1))
+            : nullptr;
+    if (top && top->session() == m_session) undo.undo();
     const double shift = source->scenePos().y() - target->scenePos().y();
     ReportTemplate t = m_doc.layout();
     ReportBand* src = from.band(t);
@@ -528,14 +514,14 @@ void DesignerView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (m_order.isEmpty())
-        return;
+    if (m_order.isEmpty()) return;
     d *= (event->modifiers() & Qt::ShiftModifier) ? kFineStep : kGrid;
     QList<ReportElement> after;
     for (const DesignerElementRef& r : m_order) {
         ReportElement e = *m_doc.element(r);
         if (event->modifiers() & Qt::ControlModifier) // Ctrl: the size, not the place
-            e.rect.setSize(QSizeF(std::max(0.0, e.rect.width() + d.x()), std::max(0.0, e.rect.height() + d.y())));
+            e.rect.setSize(QSizeF(std::max(0.0, e.rect.width() + d.x()),
+                                  std::max(0.0, e.rect.height() + d.y())));
         else
             e.rect.translate(d);
         after << e;

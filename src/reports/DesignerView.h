@@ -104,7 +104,8 @@ private:
     QList<DesignerElementRef> m_dragRefs;
     QList<QRectF> m_dragStart;
     DesignerElementItem* m_dragItem = nullptr;
-    bool m_clickOnly = false; // a press on one of several selected: a click without a move keeps it alone
+    bool m_clickOnly =
+        false; // a press on one of several selected: a click without a move keeps it alone
     int m_handle = -1;
     DesignerBandItem* m_dragBand = nullptr;
     double m_bandStart = 0;

@@ -81,22 +81,24 @@ ReportElement newElement(ReportElement::Type type, const QPointF& at) {
 }
 
 const ReportBand& bandOf(const ReportTemplate& t, DesignerBandSlot slot, const ReportSection& s) {
-    if (slot == DesignerBandSlot::PageHeader)
-        return t.pageHeader;
-    if (slot == DesignerBandSlot::PageFooter)
-        return t.pageFooter;
+    if (slot == DesignerBandSlot::PageHeader) return t.pageHeader;
+    if (slot == DesignerBandSlot::PageFooter) return t.pageFooter;
     return *designerSectionBand(const_cast<ReportSection&>(s), slot, -1);
 }
 
-QString plain(QString text) { return text.remove(QLatin1Char('&')); }
+QString plain(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 } // namespace
 
-TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs, const QString& reportName,
-                                         const ReportTemplate& layout, const ReportTemplate& builtIn,
-                                         const ReportPipelines* data, QWidget* parent)
-    : QMainWindow(parent), m_sistema(sistema), m_dialogs(dialogs), m_name(reportName), m_builtIn(builtIn),
-      m_baseline(layout), m_data(data), m_store(std::make_unique<ReportTemplateStore>(sistema)) {
+TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs,
+                                         const QString& reportName, const ReportTemplate& layout,
+                                         const ReportTemplate& builtIn, const ReportPipelines* data,
+                                         QWidget* parent)
+    : QMainWindow(parent), m_sistema(sistema), m_dialogs(dialogs), m_name(reportName),
+      m_builtIn(builtIn), m_baseline(layout), m_data(data),
+      m_store(std::make_unique<ReportTemplateStore>(sistema)) {
     setObjectName(QStringLiteral("frmEditarRelatorio"));
     setWindowTitle(QStringLiteral("Editar Relatório"));
     setWindowState(Qt::WindowMaximized);
@@ -124,7 +126,8 @@ TfrmEditarRelatorio::TfrmEditarRelatorio(TdtmSistema& sistema, Dialogs& dialogs,
     connect(m_view, &DesignerView::deleteRequested, this, &TfrmEditarRelatorio::deleteSelection);
     connect(m_view, &DesignerView::selectionChanged, this, &TfrmEditarRelatorio::updateActions);
     connect(m_view, &DesignerView::currentBandChanged, this, &TfrmEditarRelatorio::updateActions);
-    connect(&m_doc->undoStack(), &QUndoStack::cleanChanged, this, &TfrmEditarRelatorio::updateActions);
+    connect(&m_doc->undoStack(), &QUndoStack::cleanChanged, this,
+            &TfrmEditarRelatorio::updateActions);
     updateActions();
     m_view->setFocus();
 }
@@ -137,7 +140,9 @@ TfrmEditarRelatorio::~TfrmEditarRelatorio() {
     disconnect(m_view, nullptr, m_panel, nullptr);
 }
 
-bool TfrmEditarRelatorio::modified() const { return !m_doc->undoStack().isClean(); }
+bool TfrmEditarRelatorio::modified() const {
+    return !m_doc->undoStack().isClean();
+}
 
 QStringList TfrmEditarRelatorio::fieldNames() const {
     QStringList out;
@@ -151,8 +156,7 @@ QStringList TfrmEditarRelatorio::fieldNames() const {
 QAction* TfrmEditarRelatorio::add(QMenu* menu, const QString& text, const QKeySequence& key,
                                   std::function<void()> slot) {
     auto* a = new QAction(text, this);
-    if (!key.isEmpty())
-        a->setShortcut(key);
+    if (!key.isEmpty()) a->setShortcut(key);
     connect(a, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
     menu->addAction(a);
     m_actions << a;
@@ -161,8 +165,7 @@ QAction* TfrmEditarRelatorio::add(QMenu* menu, const QString& text, const QKeySe
 
 QAction* TfrmEditarRelatorio::action(const QString& text) const {
     for (QAction* a : m_actions)
-        if (plain(a->text()) == text)
-            return a;
+        if (plain(a->text()) == text) return a;
     return nullptr;
 }
 
@@ -179,8 +182,10 @@ void TfrmEditarRelatorio::buildActions() {
     arrange->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     QMenu* report = menuBar()->addMenu(QStringLiteral("&Relatório"));
-    main->addAction(add(report, QStringLiteral("&Salvar"), QKeySequence::Save, [this] { btnSalvarClick(); }));
-    main->addAction(add(report, QStringLiteral("Restaurar &padrão"), {}, [this] { btnRestaurarClick(); }));
+    main->addAction(
+        add(report, QStringLiteral("&Salvar"), QKeySequence::Save, [this] { btnSalvarClick(); }));
+    main->addAction(
+        add(report, QStringLiteral("Restaurar &padrão"), {}, [this] { btnRestaurarClick(); }));
     report->addSeparator();
     add(report, QStringLiteral("&Fechar"), QKeySequence::Close, [this] { close(); });
 
@@ -195,7 +200,8 @@ void TfrmEditarRelatorio::buildActions() {
     main->addAction(undo);
     main->addAction(redo);
     edit->addSeparator();
-    main->addAction(add(edit, QStringLiteral("&Copiar"), QKeySequence::Copy, [this] { copySelection(); }));
+    main->addAction(
+        add(edit, QStringLiteral("&Copiar"), QKeySequence::Copy, [this] { copySelection(); }));
     main->addAction(add(edit, QStringLiteral("C&olar"), QKeySequence::Paste, [this] { paste(); }));
     main->addAction(add(edit, QStringLiteral("E&xcluir"), {}, [this] { deleteSelection(); }));
 
@@ -212,10 +218,12 @@ void TfrmEditarRelatorio::buildActions() {
     }
 
     QMenu* arrangeMenu = menuBar()->addMenu(QStringLiteral("&Alinhar"));
-    const std::pair<const char*, Align> aligns[] = {
-        {"Alinhar à Esquerda", Align::Left},   {"Alinhar à Direita", Align::Right},
-        {"Alinhar ao Topo", Align::Top},       {"Alinhar à Base", Align::Bottom},
-        {"Centralizar na Horizontal", Align::HCenter}, {"Centralizar na Vertical", Align::VCenter}};
+    const std::pair<const char*, Align> aligns[] = {{"Alinhar à Esquerda", Align::Left},
+                                                    {"Alinhar à Direita", Align::Right},
+                                                    {"Alinhar ao Topo", Align::Top},
+                                                    {"Alinhar à Base", Align::Bottom},
+                                                    {"Centralizar na Horizontal", Align::HCenter},
+                                                    {"Centralizar na Vertical", Align::VCenter}};
     for (const auto& [text, how] : aligns) {
         const Align h = how;
         arrange->addAction(add(arrangeMenu, QString::fromUtf8(text), {}, [this, h] { align(h); }));
@@ -228,9 +236,12 @@ void TfrmEditarRelatorio::buildActions() {
 
     QMenu* bands = menuBar()->addMenu(QStringLiteral("&Bandas"));
     const std::pair<const char*, DesignerBandSlot> bandSlots[] = {
-        {"Cabeçalho de Página", DesignerBandSlot::PageHeader}, {"Título", DesignerBandSlot::Title},
-        {"Cabeçalho de Colunas", DesignerBandSlot::ColumnHeader}, {"Detalhe", DesignerBandSlot::Detail},
-        {"Sumário", DesignerBandSlot::Summary},                 {"Rodapé de Página", DesignerBandSlot::PageFooter}};
+        {"Cabeçalho de Página", DesignerBandSlot::PageHeader},
+        {"Título", DesignerBandSlot::Title},
+        {"Cabeçalho de Colunas", DesignerBandSlot::ColumnHeader},
+        {"Detalhe", DesignerBandSlot::Detail},
+        {"Sumário", DesignerBandSlot::Summary},
+        {"Rodapé de Página", DesignerBandSlot::PageFooter}};
     for (const auto& [text, slot] : bandSlots) {
         const DesignerBandSlot s = slot;
         QAction* a = new QAction(QString::fromUtf8(text), this);
@@ -261,8 +272,10 @@ void TfrmEditarRelatorio::buildActions() {
     grid->setChecked(m_view->snapsToGrid());
     connect(grid, &QAction::toggled, m_view, &DesignerView::setSnapToGrid);
     show->addSeparator();
-    add(show, QStringLiteral("Ampliar"), QKeySequence::ZoomIn, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    add(show, QStringLiteral("Reduzir"), QKeySequence::ZoomOut, [this] { m_view->setZoom(m_view->zoom() * 0.8); });
+    add(show, QStringLiteral("Ampliar"), QKeySequence::ZoomIn,
+        [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(show, QStringLiteral("Reduzir"), QKeySequence::ZoomOut,
+        [this] { m_view->setZoom(m_view->zoom() * 0.8); });
     add(show, QStringLiteral("100%"), {}, [this] { m_view->setZoom(1.0); });
     main->addSeparator();
     main->addAction(data);
@@ -273,8 +286,8 @@ void TfrmEditarRelatorio::updateActions() {
     const int selected = int(m_view->selection().size());
     action(QStringLiteral("Copiar"))->setEnabled(selected > 0);
     action(QStringLiteral("Excluir"))->setEnabled(selected > 0);
-    for (const char* a : {"Alinhar à Esquerda", "Alinhar à Direita", "Alinhar ao Topo", "Alinhar à Base",
-                          "Centralizar na Horizontal", "Centralizar na Vertical"})
+    for (const char* a : {"Alinhar à Esquerda", "Alinhar à Direita", "Alinhar ao Topo",
+                          "Alinhar à Base", "Centralizar na Horizontal", "Centralizar na Vertical"})
         action(QString::fromUtf8(a))->setEnabled(selected > 1);
     action(QStringLiteral("Distribuir na Horizontal"))->setEnabled(selected > 2);
     action(QStringLiteral("Distribuir na Vertical"))->setEnabled(selected > 2);
@@ -283,20 +296,21 @@ void TfrmEditarRelatorio::updateActions() {
     const ReportTemplate& t = m_doc->layout();
     const DesignerBandRef cur = m_view->currentBand();
     const ReportSection* section = cur.section(t);
-    if (!section)
-        section = &t.body;
+    if (!section) section = &t.body;
     for (QAction* a : m_actions) {
-        if (!a->isCheckable() || !a->data().isValid())
-            continue;
+        if (!a->isCheckable() || !a->data().isValid()) continue;
         a->setChecked(bandOf(t, DesignerBandSlot(a->data().toInt()), *section).enabled);
     }
-    const bool group = cur.slot == DesignerBandSlot::GroupHeader || cur.slot == DesignerBandSlot::GroupFooter;
+    const bool group =
+        cur.slot == DesignerBandSlot::GroupHeader || cur.slot == DesignerBandSlot::GroupFooter;
     action(QStringLiteral("Remover Grupo"))->setEnabled(group);
     action(QStringLiteral("Mover Grupo para Fora"))->setEnabled(group && cur.group > 0);
-    action(QStringLiteral("Mover Grupo para Dentro"))->setEnabled(group && cur.group + 1 < section->groups.size());
+    action(QStringLiteral("Mover Grupo para Dentro"))
+        ->setEnabled(group && cur.group + 1 < section->groups.size());
     action(QStringLiteral("Adicionar Sub-relatório..."))->setEnabled(!cur.isPageBand());
     action(QStringLiteral("Remover Sub-relatório"))->setEnabled(!cur.path.isEmpty());
-    action(QStringLiteral("Mover Sub-relatório para Cima"))->setEnabled(!cur.path.isEmpty() && cur.path.last().index > 0);
+    action(QStringLiteral("Mover Sub-relatório para Cima"))
+        ->setEnabled(!cur.path.isEmpty() && cur.path.last().index > 0);
     action(QStringLiteral("Mover Sub-relatório para Baixo"))->setEnabled(!cur.path.isEmpty());
 }
 
@@ -305,14 +319,13 @@ bool TfrmEditarRelatorio::btnSalvarClick() {
     // Another workstation may have saved this template meanwhile: its work is not
     // overwritten without asking.
     const auto now = m_store->find(m_name);
-    if (m_sistema.programEnded())
-        return false;
+    if (m_sistema.programEnded()) return false;
     if (now && !(*now == m_baseline) && !(*now == t) &&
-        !m_dialogs.confirm(QStringLiteral("O modelo deste relatório foi alterado em outra estação depois de aberto "
-                                          "aqui. Substituir pelo modelo desta tela?")))
+        !m_dialogs.confirm(QStringLiteral(
+            "O modelo deste relatório foi alterado em outra estação depois de aberto "
+            "aqui. Substituir pelo modelo desta tela?")))
         return false;
-    if (!m_store->save(m_name, t))
-        return false; // the connection's error handler has told the user
+    if (!m_store->save(m_name, t)) return false; // the connection's error handler has told the user
     m_baseline = t;
     m_doc->undoStack().setClean();
     m_saved = true;
@@ -321,18 +334,19 @@ bool TfrmEditarRelatorio::btnSalvarClick() {
 }
 
 void TfrmEditarRelatorio::btnRestaurarClick() {
-    if (!m_dialogs.confirm(QStringLiteral("Restaurar o modelo padrão deste relatório? As alterações feitas no "
-                                          "modelo serão perdidas ao salvar.")))
+    if (!m_dialogs.confirm(
+            QStringLiteral("Restaurar o modelo padrão deste relatório? As alterações feitas no "
+                           "modelo serão perdidas ao salvar.")))
         return;
     ReportTemplate t = m_builtIn;
     m_doc->changeLayout(QStringLiteral("Restaurar padrão"), t);
 }
 
-void TfrmEditarRelatorio::addElement(ReportElement::Type type, const DesignerBandRef& band, const QPointF& mm) {
+void TfrmEditarRelatorio::addElement(ReportElement::Type type, const DesignerBandRef& band,
+                                     const QPointF& mm) {
     ReportTemplate t = m_doc->layout();
     ReportBand* b = band.band(t);
-    if (!b)
-        return;
+    if (!b) return;
     b->elements << newElement(type, mm);
     const DesignerElementRef ref{band, int(b->elements.size() - 1)};
     m_doc->changeLayout(QStringLiteral("Adicionar elemento"), t);
@@ -341,12 +355,11 @@ void TfrmEditarRelatorio::addElement(ReportElement::Type type, const DesignerBan
 
 void TfrmEditarRelatorio::deleteSelection() {
     QList<DesignerElementRef> refs = m_view->selection();
-    if (refs.isEmpty())
-        return;
+    if (refs.isEmpty()) return;
     // From the last index down, so the earlier indices still hold.
-    std::sort(refs.begin(), refs.end(), [](const DesignerElementRef& a, const DesignerElementRef& b) {
-        return a.index > b.index;
-    });
+    std::sort(
+        refs.begin(), refs.end(),
+        [](const DesignerElementRef& a, const DesignerElementRef& b) { return a.index > b.index; });
     ReportTemplate t = m_doc->layout();
     for (const DesignerElementRef& r : refs)
         if (ReportBand* b = r.band.band(t); b && r.index < b->elements.size())
@@ -357,8 +370,7 @@ void TfrmEditarRelatorio::deleteSelection() {
 
 void TfrmEditarRelatorio::copySelection() {
     const QList<DesignerElementRef> refs = m_view->selection();
-    if (refs.isEmpty())
-        return;
+    if (refs.isEmpty()) return;
     // The elements travel as a template of their own, in the stored form.
     ReportTemplate clip;
     clip.body.detail.enabled = true;
@@ -371,23 +383,19 @@ void TfrmEditarRelatorio::copySelection() {
 
 void TfrmEditarRelatorio::paste() {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime || !mime->hasFormat(kMime))
-        return;
+    if (!mime || !mime->hasFormat(kMime)) return;
     const auto clip = ReportTemplate::fromBytes(mime->data(kMime));
-    if (!clip || clip->body.detail.elements.isEmpty())
-        return;
+    if (!clip || clip->body.detail.elements.isEmpty()) return;
     const DesignerBandRef band = m_view->currentBand();
     ReportTemplate t = m_doc->layout();
     ReportBand* b = band.band(t);
-    if (!b)
-        return;
+    if (!b) return;
     QList<ReportElement> pasted = clip->body.detail.elements;
     // Pasted over their originals they would hide them: step aside until clear.
     auto covers = [&] {
         for (const ReportElement& p : pasted)
             for (const ReportElement& e : b->elements)
-                if (e.rect == p.rect)
-                    return true;
+                if (e.rect == p.rect) return true;
         return false;
     };
     for (int guard = 0; guard < 50 && covers(); ++guard)
@@ -404,8 +412,7 @@ void TfrmEditarRelatorio::paste() {
 
 void TfrmEditarRelatorio::align(Align how) {
     const QList<DesignerElementRef> refs = m_view->selection();
-    if (refs.size() < 2)
-        return;
+    if (refs.size() < 2) return;
     const QRectF a = m_doc->element(refs.first())->rect; // the first selected stays
     QList<ReportElement> after;
     for (const DesignerElementRef& r : refs) {
@@ -437,8 +444,7 @@ void TfrmEditarRelatorio::align(Align how) {
 
 void TfrmEditarRelatorio::distribute(Qt::Orientation o) {
     const QList<DesignerElementRef> refs = m_view->selection();
-    if (refs.size() < 3)
-        return;
+    if (refs.size() < 3) return;
     const bool h = o == Qt::Horizontal;
     QList<int> order;
     for (int i = 0; i < refs.size(); ++i)
@@ -448,7 +454,8 @@ void TfrmEditarRelatorio::distribute(Qt::Orientation o) {
         after << *m_doc->element(r);
     auto start = [h](const ReportElement& e) { return h ? e.rect.left() : e.rect.top(); };
     auto length = [h](const ReportElement& e) { return h ? e.rect.width() : e.rect.height(); };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return start(after[a]) < start(after[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return start(after[a]) < start(after[b]); });
     // Equal gaps between the first and the last, which stay where they are.
     const double from = start(after[order.first()]);
     const double to = start(after[order.last()]) + length(after[order.last()]);
@@ -470,7 +477,8 @@ void TfrmEditarRelatorio::distribute(Qt::Orientation o) {
 void TfrmEditarRelatorio::setBandEnabled(DesignerBandSlot slot, bool on) {
     ReportTemplate t = m_doc->layout();
     DesignerBandRef ref = m_view->currentBand();
-    if (slot == DesignerBandSlot::PageHeader || slot == DesignerBandSlot::PageFooter || !ref.section(t))
+    if (slot == DesignerBandSlot::PageHeader || slot == DesignerBandSlot::PageFooter ||
+        !ref.section(t))
         ref.path.clear();
     ref.slot = slot;
     ref.group = -1;
@@ -481,40 +489,39 @@ void TfrmEditarRelatorio::setBandEnabled(DesignerBandSlot slot, bool on) {
     }
     if (on) {
         b->enabled = true;
-        if (b->height <= 0)
-            b->height = 10;
+        if (b->height <= 0) b->height = 10;
     } else {
         // A band switched off is not stored, nor anything on it.
         if ((!b->elements.isEmpty() || !b->subreports.isEmpty()) &&
-            !m_dialogs.confirm(QStringLiteral("Remover a banda \"%1\" e tudo o que ela contém?").arg(ref.caption(t)))) {
+            !m_dialogs.confirm(QStringLiteral("Remover a banda \"%1\" e tudo o que ela contém?")
+                                   .arg(ref.caption(t)))) {
             updateActions();
             return;
         }
         *b = ReportBand();
     }
-    m_doc->changeLayout(on ? QStringLiteral("Adicionar banda") : QStringLiteral("Remover banda"), t);
-    if (on)
-        m_view->setCurrentBand(ref);
+    m_doc->changeLayout(on ? QStringLiteral("Adicionar banda") : QStringLiteral("Remover banda"),
+                        t);
+    if (on) m_view->setCurrentBand(ref);
     updateActions();
 }
 
 void TfrmEditarRelatorio::addGroup() {
-    const auto field = m_dialogs.input(QStringLiteral("Adicionar Grupo"), QStringLiteral("Campo do grupo:"));
-    if (!field || field->trimmed().isEmpty())
-        return;
+    const auto field =
+        m_dialogs.input(QStringLiteral("Adicionar Grupo"), QStringLiteral("Campo do grupo:"));
+    if (!field || field->trimmed().isEmpty()) return;
     ReportTemplate t = m_doc->layout();
     DesignerBandRef ref = m_view->currentBand();
-    if (ref.isPageBand())
-        ref.path.clear();
+    if (ref.isPageBand()) ref.path.clear();
     ReportSection* s = ref.section(t);
-    if (!s)
-        return;
+    if (!s) return;
     ReportGroup g;
     g.field = field->trimmed();
     g.header.enabled = g.footer.enabled = true;
     g.header.height = g.footer.height = 8;
     // Inside the current group when one is chosen, else the innermost.
-    const bool inGroup = ref.slot == DesignerBandSlot::GroupHeader || ref.slot == DesignerBandSlot::GroupFooter;
+    const bool inGroup =
+        ref.slot == DesignerBandSlot::GroupHeader || ref.slot == DesignerBandSlot::GroupFooter;
     const int at = inGroup ? ref.group + 1 : int(s->groups.size());
     s->groups.insert(at, g);
     m_doc->changeLayout(QStringLiteral("Adicionar grupo"), t);
@@ -525,10 +532,10 @@ void TfrmEditarRelatorio::removeGroup() {
     const DesignerBandRef ref = m_view->currentBand();
     ReportTemplate t = m_doc->layout();
     ReportSection* s = ref.section(t);
-    if (!s || ref.group < 0 || ref.group >= s->groups.size())
-        return;
-    if (!m_dialogs.confirm(QStringLiteral("Remover o grupo \"%1\" com o seu cabeçalho e o seu rodapé?")
-                               .arg(s->groups[ref.group].field)))
+    if (!s || ref.group < 0 || ref.group >= s->groups.size()) return;
+    if (!m_dialogs.confirm(
+            QStringLiteral("Remover o grupo \"%1\" com o seu cabeçalho e o seu rodapé?")
+                .arg(s->groups[ref.group].field)))
         return;
     s->groups.removeAt(ref.group);
     m_doc->changeLayout(QStringLiteral("Remover grupo"), t);
@@ -549,16 +556,13 @@ void TfrmEditarRelatorio::moveGroup(int by) {
 
 void TfrmEditarRelatorio::addSubreport() {
     const DesignerBandRef ref = m_view->currentBand();
-    if (ref.isPageBand())
-        return;
-    const auto pipeline =
-        m_dialogs.input(QStringLiteral("Adicionar Sub-relatório"), QStringLiteral("Dados do sub-relatório:"));
-    if (!pipeline || pipeline->trimmed().isEmpty())
-        return;
+    if (ref.isPageBand()) return;
+    const auto pipeline = m_dialogs.input(QStringLiteral("Adicionar Sub-relatório"),
+                                          QStringLiteral("Dados do sub-relatório:"));
+    if (!pipeline || pipeline->trimmed().isEmpty()) return;
     ReportTemplate t = m_doc->layout();
     ReportBand* b = ref.band(t);
-    if (!b)
-        return;
+    if (!b) return;
     ReportSection sub;
     sub.name = sub.pipeline = pipeline->trimmed();
     sub.detail.enabled = true;
@@ -574,16 +578,15 @@ void TfrmEditarRelatorio::addSubreport() {
 
 void TfrmEditarRelatorio::removeSubreport() {
     const DesignerBandRef ref = m_view->currentBand();
-    if (ref.path.isEmpty())
-        return;
+    if (ref.path.isEmpty()) return;
     ReportTemplate t = m_doc->layout();
     const DesignerSubreportStep step = ref.path.last();
     DesignerBandRef owner{ref.path.mid(0, ref.path.size() - 1), step.slot, step.group};
     ReportBand* b = owner.band(t);
-    if (!b || step.index >= b->subreports.size())
-        return;
+    if (!b || step.index >= b->subreports.size()) return;
     const ReportSection& s = b->subreports[step.index];
-    if (!m_dialogs.confirm(QStringLiteral("Remover o sub-relatório \"%1\"?").arg(s.name.isEmpty() ? s.pipeline : s.name)))
+    if (!m_dialogs.confirm(QStringLiteral("Remover o sub-relatório \"%1\"?")
+                               .arg(s.name.isEmpty() ? s.pipeline : s.name)))
         return;
     b->subreports.removeAt(step.index);
     m_doc->changeLayout(QStringLiteral("Remover sub-relatório"), t);
@@ -591,15 +594,13 @@ void TfrmEditarRelatorio::removeSubreport() {
 
 void TfrmEditarRelatorio::moveSubreport(int by) {
     DesignerBandRef ref = m_view->currentBand();
-    if (ref.path.isEmpty())
-        return;
+    if (ref.path.isEmpty()) return;
     ReportTemplate t = m_doc->layout();
     DesignerSubreportStep& step = ref.path.last();
     DesignerBandRef owner{ref.path.mid(0, ref.path.size() - 1), step.slot, step.group};
     ReportBand* b = owner.band(t);
     const int to = step.index + by;
-    if (!b || to < 0 || to >= b->subreports.size())
-        return;
+    if (!b || to < 0 || to >= b->subreports.size()) return;
     b->subreports.swapItemsAt(step.index, to);
     m_doc->changeLayout(QStringLiteral("Mover sub-relatório"), t);
     step.index = to;
@@ -608,7 +609,8 @@ void TfrmEditarRelatorio::moveSubreport(int by) {
 
 void TfrmEditarRelatorio::closeEvent(QCloseEvent* event) {
     if (modified() && !m_dialogs.programEnded()) {
-        if (m_dialogs.confirm(QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?"))) {
+        if (m_dialogs.confirm(QStringLiteral(
+                "O modelo do relatório foi alterado. Deseja salvar as alterações?"))) {
             if (!btnSalvarClick()) {
                 event->ignore(); // not saved: the edits stay on screen
                 return;

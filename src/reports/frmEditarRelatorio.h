@@ -68,7 +68,8 @@ private:
     void buildActions();
     void updateActions();
     QStringList fieldNames() const;
-    QAction* add(QMenu* menu, const QString& text, const QKeySequence& key, std::function<void()> slot);
+    QAction* add(QMenu* menu, const QString& text, const QKeySequence& key,
+                 std::function<void()> slot);
 
     TdtmSistema& m_sistema;
     Dialogs& m_dialogs;

@@ -21,8 +21,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -30,7 +30,8 @@ namespace {
 constexpr double kPt = 72.0 / 25.4;
 const QString kName = QStringLiteral("Formulário de Ordem de Serviço");
 
-ReportElement element(ReportElement::Type type, const QString& textOrField, QRectF rect, const QString& name = {}) {
+ReportElement element(ReportElement::Type type, const QString& textOrField, QRectF rect,
+                      const QString& name = {}) {
     ReportElement e;
     e.type = type;
     e.rect = rect;
@@ -50,18 +51,22 @@ ReportTemplate orderForm() {
     t.name = kName;
     t.pageHeader.enabled = true;
     t.pageHeader.height = 20;
-    t.pageHeader.elements << element(T::Field, QStringLiteral("Empresa.TX_NOME"), {0, 2, 55, 5}, QStringLiteral("empresa"))
-                          << element(T::Label, QStringLiteral("ORDEM DE SERVIÇO"), {60, 2, 80, 8}, QStringLiteral("titulo"))
+    t.pageHeader.elements << element(T::Field, QStringLiteral("Empresa.TX_NOME"), {0, 2, 55, 5},
+                                     QStringLiteral("empresa"))
+                          << element(T::Label, QStringLiteral("ORDEM DE SERVIÇO"), {60, 2, 80, 8},
+                                     QStringLiteral("titulo"))
                           << element(T::Line, QString(), {0, 17, 190, 0}, QStringLiteral("linha"));
     t.pageHeader.elements[1].font.size = 14;
     t.pageHeader.elements[1].font.bold = true;
     t.body.pipeline = QStringLiteral("Ordens");
     t.body.detail.enabled = true;
     t.body.detail.height = 30;
-    t.body.detail.elements << element(T::Label, QStringLiteral("Cliente:"), {0, 2, 20, 5}, QStringLiteral("rotulo"))
-                           << element(T::Field, QStringLiteral("TX_CLIENTE"), {22, 2, 80, 5}, QStringLiteral("cliente"))
-                           << element(T::Field, QStringLiteral("VL_TOTAL"), {150, 2, 40, 5}, QStringLiteral("total"))
-                           << element(T::Box, QString(), {0, 10, 190, 18}, QStringLiteral("quadro"));
+    t.body.detail.elements
+        << element(T::Label, QStringLiteral("Cliente:"), {0, 2, 20, 5}, QStringLiteral("rotulo"))
+        << element(T::Field, QStringLiteral("TX_CLIENTE"), {22, 2, 80, 5},
+                   QStringLiteral("cliente"))
+        << element(T::Field, QStringLiteral("VL_TOTAL"), {150, 2, 40, 5}, QStringLiteral("total"))
+        << element(T::Box, QString(), {0, 10, 190, 18}, QStringLiteral("quadro"));
     t.body.detail.elements[2].format = QStringLiteral("#,##0.00");
     t.body.detail.elements[2].alignment = Qt::AlignRight | Qt::AlignTop;
     ReportSection lines;
@@ -86,14 +91,16 @@ ReportTemplate orderForm() {
     t.body.summary.elements << element(T::Calc, QStringLiteral("VL_TOTAL"), {150, 1, 40, 5});
     t.pageFooter.enabled = true;
     t.pageFooter.height = 8;
-    t.pageFooter.elements << element(T::System, QStringLiteral("Página {page} de {pages}"), {150, 1, 40, 5});
+    t.pageFooter.elements << element(T::System, QStringLiteral("Página {page} de {pages}"),
+                                     {150, 1, 40, 5});
     return t;
 }
 
 const DesignerBandRef kHeader{{}, DesignerBandSlot::PageHeader, -1};
 const DesignerBandRef kDetail{{}, DesignerBandSlot::Detail, -1};
 
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {}) {
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers mods = {}) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
     QApplication::sendEvent(w, &e);
@@ -151,22 +158,27 @@ std::optional<QRectF> pdfWord(const QString& file, const QString& word) {
 } // namespace
 
 // Failures show templates as their stored text.
-void PrintTo(const ReportTemplate& t, std::ostream* os) { *os << t.toBytes().toStdString(); }
+void PrintTo(const ReportTemplate& t, std::ostream* os) {
+    *os << t.toBytes().toStdString();
+}
 
 class DesignerTest : public ReportsTest {
 protected:
     void SetUp() override {
         ReportsTest::SetUp();
-        ordens.addRow({1, QStringLiteral("Oficina Mecânica Ltda"), 1234.5, QStringLiteral("Recife")});
+        ordens.addRow(
+            {1, QStringLiteral("Oficina Mecânica Ltda"), 1234.5, QStringLiteral("Recife")});
         itens.addRow({1, QStringLiteral("Troca de óleo")});
         pipelines.add(&ordens);
         pipelines.add(&itens);
     }
-    // The designer as the viewer opens it: on the stored template (the built-in one the first time).
+    // The designer as the viewer opens it: on the stored template (the built-in one the first
+    // time).
     std::unique_ptr<TfrmEditarRelatorio> open(const ReportTemplate& builtIn = orderForm()) {
         ReportTemplateStore store(*sistema);
         const auto loaded = store.load(kName, builtIn);
-        auto w = std::make_unique<TfrmEditarRelatorio>(*sistema, dialogs, kName, loaded.layout, builtIn, &pipelines);
+        auto w = std::make_unique<TfrmEditarRelatorio>(*sistema, dialogs, kName, loaded.layout,
+                                                       builtIn, &pipelines);
         w->resize(1366, 768);
         w->show();
         QCoreApplication::processEvents();
@@ -184,9 +196,10 @@ protected:
     }
 
     MemoryPipeline ordens{QStringLiteral("Ordens"),
-                          {QStringLiteral("NR_ORDEM"), QStringLiteral("TX_CLIENTE"), QStringLiteral("VL_TOTAL"),
-                           QStringLiteral("TX_CIDADE")}};
-    MemoryPipeline itens{QStringLiteral("Itens"), {QStringLiteral("NR_ORDEM"), QStringLiteral("TX_SERVICO")}};
+                          {QStringLiteral("NR_ORDEM"), QStringLiteral("TX_CLIENTE"),
+                           QStringLiteral("VL_TOTAL"), QStringLiteral("TX_CIDADE")}};
+    MemoryPipeline itens{QStringLiteral("Itens"),
+                         {QStringLiteral("NR_ORDEM"), QStringLiteral("TX_SERVICO")}};
     ReportPipelines pipelines;
 };
 
@@ -217,7 +230,8 @@ TEST_F(DesignerTest, MovedAndEditedElementIsSavedAndPrintsWhereItWasPut) {
     text->end(false);
     type(text, QStringLiteral(" Nº"));
     EXPECT_EQ(at(*w, kHeader, 1).text, QStringLiteral("ORDEM DE SERVIÇO Nº"));
-    EXPECT_EQ(w->view().elementItem({kHeader, 1})->element().text, QStringLiteral("ORDEM DE SERVIÇO Nº"));
+    EXPECT_EQ(w->view().elementItem({kHeader, 1})->element().text,
+              QStringLiteral("ORDEM DE SERVIÇO Nº"));
     EXPECT_EQ(w->document().undoStack().count(), 5);
     EXPECT_TRUE(w->modified());
 
@@ -392,7 +406,8 @@ TEST_F(DesignerTest, ResizesElementsByTheirHandlesAndBandsByTheirBar) {
     drag(vp, point(*w, kDetail, {190, 4.5}), point(*w, kDetail, {180, 4.5}));
     expectRect(at(*w, kDetail, 2).rect, {150, 2, 30, 5});
     drag(vp, point(*w, kDetail, {165, 7}), point(*w, kDetail, {165, 10.6}));
-    expectRect(at(*w, kDetail, 2).rect, {150, 2, 30, 8}); // the box's top (10) is nearer than the grid
+    expectRect(at(*w, kDetail, 2).rect,
+               {150, 2, 30, 8}); // the box's top (10) is nearer than the grid
     EXPECT_EQ(undo.count(), 2);
 
     // The detail's bar, 10 mm down: the bands under it follow.
@@ -465,7 +480,8 @@ TEST_F(DesignerTest, AddsRemovesAndReordersBandsGroupsAndSubreports) {
     // A band with something on it goes only after a confirmation.
     w->view().setCurrentBand(kDetail);
     w->setBandEnabled(DesignerBandSlot::Summary, false);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Remover a banda \"Sumário\" e tudo o que ela contém?"));
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("Remover a banda \"Sumário\" e tudo o que ela contém?"));
     EXPECT_TRUE(layout().body.summary.enabled);
     dialogs.answers.enqueue(true);
     w->setBandEnabled(DesignerBandSlot::Summary, false);
@@ -509,7 +525,8 @@ TEST_F(DesignerTest, AddsRemovesAndReordersBandsGroupsAndSubreports) {
 }
 
 TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksWhetherToSave) {
-    const QString question = QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?");
+    const QString question =
+        QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?");
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
         dialogs.clear();
@@ -540,8 +557,9 @@ TEST_F(DesignerTest, RestoresTheBuiltInLayoutAfterAConfirmation) {
     key(&w->view(), Qt::Key_Right);
     ASSERT_TRUE(w->btnSalvarClick());
     const ReportTemplate edited = w->document().layout();
-    const QString question = QStringLiteral(
-        "Restaurar o modelo padrão deste relatório? As alterações feitas no modelo serão perdidas ao salvar.");
+    const QString question =
+        QStringLiteral("Restaurar o modelo padrão deste relatório? As alterações feitas no modelo "
+                       "serão perdidas ao salvar.");
     w->action(QStringLiteral("Restaurar padrão"))->trigger(); // answered No
     EXPECT_EQ(dialogs.texts(), QStringList{question});
     EXPECT_EQ(w->document().layout(), edited);
@@ -587,8 +605,10 @@ TEST_F(DesignerTest, EditReportOpensTheStoredTemplateAndTellsWhetherItWasSaved) 
 
 TEST_F(DesignerTest, EditReportOnAnUnreadableStoredTemplateSaysSoAndOpensTheBuiltIn) {
     ASSERT_TRUE(sistema->IB_Script(
-        QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) VALUES (1, :NOME, :MODELO)"),
-        {{QStringLiteral("NOME"), kName}, {QStringLiteral("MODELO"), QStringLiteral("object ppReport: TppReport")}}));
+        QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) "
+                       "VALUES (1, :NOME, :MODELO)"),
+        {{QStringLiteral("NOME"), kName},
+         {QStringLiteral("MODELO"), QStringLiteral("object ppReport: TppReport")}}));
     QTimer::singleShot(0, [] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<TfrmEditarRelatorio*>(top); w && w->isVisible()) {
@@ -598,8 +618,9 @@ TEST_F(DesignerTest, EditReportOnAnUnreadableStoredTemplateSaysSoAndOpensTheBuil
     });
     EXPECT_FALSE(EditReport(*sistema, dialogs, kName, orderForm(), nullptr, &pipelines));
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("O modelo gravado do relatório \"Formulário de Ordem de Serviço\" não pôde ser "
-                                         "lido. O modelo padrão foi aberto; ao salvar, ele substituirá o gravado.")});
+              QStringList{QStringLiteral(
+                  "O modelo gravado do relatório \"Formulário de Ordem de Serviço\" não pôde ser "
+                  "lido. O modelo padrão foi aberto; ao salvar, ele substituirá o gravado.")});
     EXPECT_EQ(dialogs.shown.first().kind, Dialogs::Kind::Warning);
 }
 
@@ -610,7 +631,8 @@ TEST_F(DesignerTest, PropertyPanelChangesTheWholeSelectionAsOneEdit) {
     const DesignerElementRef cliente{kDetail, 1}, total{kDetail, 2};
     w->view().selectElements({cliente, total});
     EXPECT_EQ(p.fieldBox()->currentText(), QStringLiteral("TX_CLIENTE"));
-    EXPECT_GE(p.fieldBox()->findText(QStringLiteral("Ordens.TX_CIDADE")), 0) << "the pipelines' fields are offered";
+    EXPECT_GE(p.fieldBox()->findText(QStringLiteral("Ordens.TX_CIDADE")), 0)
+        << "the pipelines' fields are offered";
     EXPECT_GE(p.fieldBox()->findText(QStringLiteral("Itens.TX_SERVICO")), 0);
 
     p.fontSizeBox()->setValue(12);
@@ -659,12 +681,16 @@ TEST_F(DesignerTest, ElementsShowFieldNamesOrTheReportsDataOnRequest) {
     const ReportTemplate t = orderForm();
     const ReportElement& cliente = t.body.detail.elements[1];
     const ReportElement& total = t.body.detail.elements[2];
-    EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), nullptr).text(), QStringLiteral("[TX_CLIENTE]"));
+    EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), nullptr).text(),
+              QStringLiteral("[TX_CLIENTE]"));
     EXPECT_EQ(DesignerElementPainter(cliente, QStringLiteral("Ordens"), &pipelines).text(),
               QStringLiteral("Oficina Mecânica Ltda"));
-    EXPECT_EQ(DesignerElementPainter(total, QStringLiteral("Ordens"), &pipelines).text(), QStringLiteral("1.234,50"));
-    EXPECT_EQ(DesignerElementPainter(t.pageFooter.elements[0], QString(), nullptr).text(), QStringLiteral("Página 1 de 1"));
-    EXPECT_EQ(DesignerElementPainter(t.body.summary.elements[0], QStringLiteral("Ordens"), nullptr).text(),
+    EXPECT_EQ(DesignerElementPainter(total, QStringLiteral("Ordens"), &pipelines).text(),
+              QStringLiteral("1.234,50"));
+    EXPECT_EQ(DesignerElementPainter(t.pageFooter.elements[0], QString(), nullptr).text(),
+              QStringLiteral("Página 1 de 1"));
+    EXPECT_EQ(DesignerElementPainter(t.body.summary.elements[0], QStringLiteral("Ordens"), nullptr)
+                  .text(),
               QStringLiteral("Soma(VL_TOTAL)"));
     // The pipeline keeps its place: the designer reads only the first row.
     ordens.addRow({2, QStringLiteral("Padaria Sol"), 10.0, QStringLiteral("Olinda")});
@@ -674,7 +700,8 @@ TEST_F(DesignerTest, ElementsShowFieldNamesOrTheReportsDataOnRequest) {
     auto w = open();
     EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("[TX_CLIENTE]"));
     w->action(QStringLiteral("Mostrar Dados"))->setChecked(true);
-    EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("Oficina Mecânica Ltda"));
+    EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(),
+              QStringLiteral("Oficina Mecânica Ltda"));
     w->action(QStringLiteral("Mostrar Dados"))->setChecked(false);
     EXPECT_EQ(w->view().elementItem({kDetail, 1})->shownText(), QStringLiteral("[TX_CLIENTE]"));
 }
@@ -702,7 +729,8 @@ TEST_F(DesignerTest, PanelSetsUpThePageBandsSubreportLinksAndImages) {
     emit p.detailFieldBox()->textActivated(QStringLiteral("ID_ORDEM"));
     const ReportSection& sub = layout().body.detail.subreports[0];
     ASSERT_EQ(sub.links.size(), 1);
-    EXPECT_EQ(sub.links[0], (ReportLink{QStringLiteral("Ordens.NR_ORDEM"), QStringLiteral("ID_ORDEM")}));
+    EXPECT_EQ(sub.links[0],
+              (ReportLink{QStringLiteral("Ordens.NR_ORDEM"), QStringLiteral("ID_ORDEM")}));
     p.columnsBox()->setValue(3);
     EXPECT_EQ(layout().body.detail.subreports[0].columns.count, 3);
 
@@ -747,7 +775,8 @@ TEST_F(DesignerTest, DraggedOntoAnotherBandTheElementMovesThere) {
     ASSERT_EQ(w->document().band(groupHeader)->elements.size(), 2);
     const ReportElement& moved = at(*w, groupHeader, 1);
     EXPECT_EQ(moved.name, QStringLiteral("rotulo"));
-    expectRect(moved.rect, {70, 1, 20, 5}); // the grab point kept (2.5 mm above the pointer), on the grid
+    expectRect(moved.rect,
+               {70, 1, 20, 5}); // the grab point kept (2.5 mm above the pointer), on the grid
     EXPECT_EQ(w->view().selection(), (QList<DesignerElementRef>{{groupHeader, 1}}));
     EXPECT_EQ(w->view().currentBand(), groupHeader);
     EXPECT_EQ(w->document().undoStack().count(), 1);
@@ -768,8 +797,9 @@ TEST_F(DesignerTest, SavingOverAnotherWorkstationsChangesAsksFirst) {
     mine->view().selectElements({{kDetail, 2}});
     key(&mine->view(), Qt::Key_Up);
     EXPECT_FALSE(mine->btnSalvarClick()); // answered No
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("O modelo deste relatório foi alterado em outra estação "
-                                                          "depois de aberto aqui. Substituir pelo modelo desta tela?")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "O modelo deste relatório foi alterado em outra estação "
+                                   "depois de aberto aqui. Substituir pelo modelo desta tela?")});
     EXPECT_EQ(*stored(), theirLayout);
     EXPECT_TRUE(mine->modified());
     dialogs.answers.enqueue(true);
