@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 namespace {
 
 const QString kDescription = QStringLiteral("Gestão de Serviços");
@@ -73,6 +75,14 @@ void registerWindows(WindowRegistry& windows) {
     windows.add(QStringLiteral("TcadConfiguracao"), [](Context& c, QWidget* parent, const QVariant&) {
         return new TcadConfiguracao(c, parent);
     });
+}
+
+// The embedded database engine takes over SIGTERM and SIGINT when it starts, and then a
+// "kill" leaves the program running. Give them back their ordinary meaning: end the
+// process. Every write has been committed when it was made, so nothing is lost.
+void endOnTerminate() {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
 }
 
 // Creating a database needs no display: it runs as a console program.
@@ -168,6 +178,7 @@ int main(int argc, char* argv[]) {
     context.ambrel = &ambrel;
 
     splash.reset();
+    endOnTerminate();
 
     // Maximised; also where no window manager does it (a bare X display).
     if (QScreen* screen = QGuiApplication::primaryScreen())
