@@ -203,8 +203,11 @@ QJsonObject sectionJson(const ReportSection& s);
 std::optional<ReportSection> sectionFrom(const QJsonObject& o, QString* error);
 
 QJsonValue bandJson(const ReportBand& b) {
-    if (!b.enabled) return QJsonValue();
+    // A band that is off but still holds elements or sub-reports keeps them: the renderer
+    // prints such a band's sub-reports, so dropping them would lose part of the report.
+    if (!b.enabled && b.elements.isEmpty() && b.subreports.isEmpty()) return QJsonValue();
     QJsonObject o{{QStringLiteral("height"), tidy(b.height)}};
+    if (!b.enabled) o.insert(QStringLiteral("enabled"), false);
     QJsonArray elements;
     for (const ReportElement& e : b.elements)
         elements.append(elementJson(e));
@@ -224,7 +227,7 @@ bool bandFrom(const QJsonValue& v, ReportBand& b, QString* error) {
     b = ReportBand();
     if (!v.isObject()) return true;
     const QJsonObject o = v.toObject();
-    b.enabled = true;
+    b.enabled = o.value(QStringLiteral("enabled")).toBool(true);
     b.height = o.value(QStringLiteral("height")).toDouble();
     for (const QJsonValue& ev : o.value(QStringLiteral("elements")).toArray()) {
         auto e = elementFrom(ev.toObject(), error);

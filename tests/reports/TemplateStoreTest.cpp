@@ -115,6 +115,24 @@ TEST(ReportTemplateJson, EveryPartSurvivesTheStoredTextWhichIsPlainAscii) {
     EXPECT_EQ(back->page.paperSize(), QSizeF(150.25, 100.5));
 }
 
+TEST(ReportTemplateJson, ABandSwitchedOffKeepsItsSubReports) {
+    ReportTemplate t = everything();
+    ReportSection contacts;
+    contacts.name = QStringLiteral("Contatos");
+    contacts.pipeline = QStringLiteral("Contatos");
+    contacts.detail.enabled = true;
+    contacts.detail.height = 5;
+    t.body.summary.enabled = false;
+    t.body.summary.subreports << contacts;
+    QString error;
+    const auto back = ReportTemplate::fromBytes(t.toBytes(), &error);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_FALSE(back->body.summary.enabled);
+    ASSERT_EQ(back->body.summary.subreports.size(), 1);
+    EXPECT_EQ(back->body.summary.subreports[0].pipeline, QStringLiteral("Contatos"));
+    EXPECT_TRUE(*back == t);
+}
+
 TEST(ReportTemplateJson, ForeignOrNewerTextIsRefused) {
     QString error;
     EXPECT_FALSE(ReportTemplate::fromBytes("TppReport object ppReport1", &error));
