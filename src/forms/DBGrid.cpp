@@ -38,7 +38,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    setItemDelegate(new EnterAsTabDelegate(this));
+    auto* delegate = new EnterAsTabDelegate(this);
+    setItemDelegate(delegate);
+    connect(delegate, &QAbstractItemDelegate::commitData, this, [this] { m_typed = true; });
     setEditable(false);
 }
 
@@ -53,6 +55,8 @@ void DBGrid::setDataset(Dataset* dataset) {
     disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), m_model, SLOT(submit()));
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
+    if (dataset)
+        connect(dataset, &Dataset::stateChanged, this, [this] { m_typed = false; });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyColumnWidths);
     applyColumnWidths();
 }
@@ -111,7 +115,9 @@ bool DBGrid::discardRow() {
     Dataset* ds = dataset();
     if (!ds || !ds->isEditing())
         return false;
-    if (ds->isModified() && m_dialogs &&
+    // A new row holds only what the data module filled in until the user types into it.
+    const bool changed = m_typed || (ds->state() == Dataset::State::Edit && ds->isModified());
+    if (changed && m_dialogs &&
         !m_dialogs->confirmOkCancel(QStringLiteral("Abandona as alterações nesse registro?")))
         return true;
     ds->cancel();

@@ -33,4 +33,5 @@ private:
     DatasetModel* m_model = nullptr;
     Dialogs* m_dialogs = nullptr;
     bool m_editable = false;
+    bool m_typed = false; // the user typed into the row being edited
 };

@@ -328,6 +328,22 @@ TEST_F(BaseWindows, ListGridTakesEnterAsTabAndAddsRowsFromTheLastOne) {
     ui::key(w.grdLista, Qt::Key_Down);
     EXPECT_EQ(tecnicos->tbl.state(), Dataset::State::Insert);
     EXPECT_EQ(w.grdLista->model()->rowCount(), 4);
+
+    // Esc drops an untouched new row at once; a changed row only after the question.
+    ui::key(w.grdLista, Qt::Key_Escape);
+    EXPECT_FALSE(tecnicos->tbl.isEditing());
+    EXPECT_EQ(w.grdLista->model()->rowCount(), 3);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    ASSERT_TRUE(tecnicos->tbl.edit());
+    ASSERT_TRUE(tecnicos->tbl.setValue("TX_NOME", "MUDADO"));
+    dialogs.answers.enqueue(false);
+    ui::key(w.grdLista, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Abandona as alterações nesse registro?")});
+    EXPECT_TRUE(tecnicos->tbl.isEditing());
+    dialogs.answers.enqueue(true);
+    ui::key(w.grdLista, Qt::Key_Escape);
+    EXPECT_FALSE(tecnicos->tbl.isEditing());
+    EXPECT_NE(tecnicos->tbl.value("TX_NOME").toString(), QStringLiteral("MUDADO"));
 }
 
 } // namespace
