@@ -46,7 +46,8 @@ int createDatabase(const QString& path, bool demo, int customers, int contracts)
     params.database = path;
     params.password = qEnvironmentVariable("ISC_PASSWORD");
     if (!Schema::createDatabase(c, params))
-        return fail(QStringLiteral("Não foi possível criar o banco de dados %1:\n%2").arg(path, lastError));
+        return fail(
+            QStringLiteral("Não foi possível criar o banco de dados %1:\n%2").arg(path, lastError));
     if (demo) {
         DemoOptions options;
         options.customers = customers;
@@ -72,9 +73,10 @@ int createDatabase(const QString& path, bool demo, int customers, int contracts)
 void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
-    windows.add(QStringLiteral("TcadConfiguracao"), [](Context& c, QWidget* parent, const QVariant&) {
-        return new TcadConfiguracao(c, parent);
-    });
+    windows.add(QStringLiteral("TcadConfiguracao"),
+                [](Context& c, QWidget* parent, const QVariant&) {
+                    return new TcadConfiguracao(c, parent);
+                });
 }
 
 // The embedded database engine takes over SIGTERM and SIGINT when it starts, and then a
@@ -91,18 +93,20 @@ int createFromCommandLine(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption createDb(QStringLiteral("create-database"),
-                                QStringLiteral("Cria um banco de dados vazio."), QStringLiteral("arquivo"));
+                                QStringLiteral("Cria um banco de dados vazio."),
+                                QStringLiteral("arquivo"));
     QCommandLineOption createDemo(QStringLiteral("create-demo"),
                                   QStringLiteral("Cria um banco de dados de demonstração."),
                                   QStringLiteral("arquivo"));
-    QCommandLineOption customers(QStringLiteral("customers"), QStringLiteral("Clientes da demonstração."),
-                                 QStringLiteral("n"), QStringLiteral("300"));
-    QCommandLineOption contracts(QStringLiteral("contracts"), QStringLiteral("Contratos da demonstração."),
-                                 QStringLiteral("n"), QStringLiteral("40"));
+    QCommandLineOption customers(QStringLiteral("customers"),
+                                 QStringLiteral("Clientes da demonstração."), QStringLiteral("n"),
+                                 QStringLiteral("300"));
+    QCommandLineOption contracts(QStringLiteral("contracts"),
+                                 QStringLiteral("Contratos da demonstração."), QStringLiteral("n"),
+                                 QStringLiteral("40"));
     parser.addOptions({createDb, createDemo, customers, contracts});
     parser.process(app);
-    if (parser.isSet(createDb))
-        return createDatabase(parser.value(createDb), false, 0, 0);
+    if (parser.isSet(createDb)) return createDatabase(parser.value(createDb), false, 0, 0);
     return createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
                           parser.value(contracts).toInt());
 }
@@ -112,8 +116,8 @@ int createFromCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg.startsWith("--create-database") || arg.startsWith("--create-demo") || arg == "--help" ||
-            arg == "-h")
+        if (arg.startsWith("--create-database") || arg.startsWith("--create-demo") ||
+            arg == "--help" || arg == "-h")
             return createFromCommandLine(argc, argv);
     }
 
@@ -128,8 +132,7 @@ int main(int argc, char* argv[]) {
 
     // One copy per user unless the user asks for another.
     SingleInstance instance;
-    if (!instance.shouldStart(dialogs))
-        return 0;
+    if (!instance.shouldStart(dialogs)) return 0;
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     QStringList arguments = QCoreApplication::arguments();
@@ -137,8 +140,7 @@ int main(int argc, char* argv[]) {
 
     // The data modules and the windows that live for the whole run, in the start-up order.
     TdtmSistema sistema(dialogs, programFolder, arguments, QStringLiteral(KESTREL_VERSION));
-    if (!sistema.DataModuleCreate())
-        return 1;
+    if (!sistema.DataModuleCreate()) return 1;
     WindowRegistry windows;
     registerWindows(windows);
     Context context;
@@ -149,17 +151,21 @@ int main(int argc, char* argv[]) {
     TfrmKestrel frmKestrel(context);
     frmKestrel.setVersionInfo(kDescription, QStringLiteral(KESTREL_VERSION));
     IniFile ini;
-    if (ini.load(sistema.ProgramFolder + QStringLiteral("sistema.ini")) && ini.contains(QStringLiteral("Sistema"), QStringLiteral("Backup")))
+    if (ini.load(sistema.ProgramFolder + QStringLiteral("sistema.ini")) &&
+        ini.contains(QStringLiteral("Sistema"), QStringLiteral("Backup")))
         frmKestrel.setBackupCommand(ini.value(QStringLiteral("Sistema"), QStringLiteral("Backup")));
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &frmKestrel, &TfrmKestrel::bringToFront);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &frmKestrel,
+                     &TfrmKestrel::bringToFront);
 
     auto splash = std::make_unique<TfrmSplash>(kDescription, QStringLiteral(KESTREL_VERSION));
     // Windows created hidden and kept for the whole run, when this version has them.
-    QPointer<QWidget> relBoletos = windows.create(QStringLiteral("TrelBoletos"), context, &frmKestrel);
+    QPointer<QWidget> relBoletos =
+        windows.create(QStringLiteral("TrelBoletos"), context, &frmKestrel);
     TdtmTemp temp(sistema);
     temp.DataModuleCreate(); // the scratch database is optional: failures are silent
     context.temp = &temp;
-    QPointer<QWidget> exportarClientes = windows.create(QStringLiteral("TfrmExportarClientes"), context, &frmKestrel);
+    QPointer<QWidget> exportarClientes =
+        windows.create(QStringLiteral("TfrmExportarClientes"), context, &frmKestrel);
 
     splash->show();
     splash->repaint();
@@ -168,13 +174,11 @@ int main(int argc, char* argv[]) {
     // The remaining data modules, in their order (postal codes, CRM, financial, human
     // resources, stock, services, production, labour outsourcing): those this version has.
     TdtmQuennet quennet(sistema);
-    if (!quennet.DataModuleCreate() || dialogs.programEnded())
-        return 1;
+    if (!quennet.DataModuleCreate() || dialogs.programEnded()) return 1;
     context.quennet = &quennet;
     // The CRM module reads the financial one, so it follows it.
     TdtmAmbrel ambrel(sistema, quennet);
-    if (!ambrel.DataModuleCreate() || dialogs.programEnded())
-        return 1;
+    if (!ambrel.DataModuleCreate() || dialogs.programEnded()) return 1;
     context.ambrel = &ambrel;
 
     splash.reset();

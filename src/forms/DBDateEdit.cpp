@@ -14,25 +14,30 @@ namespace {
 QString digitsOf(const QString& text) {
     QString d;
     for (QChar c : text)
-        if (c.isDigit())
-            d += c;
+        if (c.isDigit()) d += c;
     return d;
 }
 } // namespace
 
-DBDateEdit::DBDateEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { load(); })) {
+DBDateEdit::DBDateEdit(QWidget* parent)
+    : QLineEdit(parent), m_link(new FieldLink(this, [this] { load(); })) {
     keyrules::markDataAware(this, keyrules::Kind::Field);
     setInputMask(QStringLiteral("99/99/9999;_"));
-    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* calendar =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendário"));
     connect(calendar, &QAction::triggered, this, &DBDateEdit::showCalendar);
     connect(this, &QLineEdit::textEdited, this, &DBDateEdit::edited);
     connect(this, &QLineEdit::editingFinished, this, &DBDateEdit::finished);
 }
 
-void DBDateEdit::bind(Dataset* dataset, const QString& field) { m_link->bind(dataset, field); }
+void DBDateEdit::bind(Dataset* dataset, const QString& field) {
+    m_link->bind(dataset, field);
+}
 
-void DBDateEdit::setTag(int tag) { keyrules::setTag(this, tag); }
+void DBDateEdit::setTag(int tag) {
+    keyrules::setTag(this, tag);
+}
 
 void DBDateEdit::pick(const QDate& date) {
     if (!m_link->write(date.isValid() ? QVariant(date.startOfDay()) : QVariant()))
@@ -65,8 +70,7 @@ void DBDateEdit::showCalendar() {
 }
 
 void DBDateEdit::edited() {
-    if (m_link->loading())
-        return;
+    if (m_link->loading()) return;
     const QString digits = digitsOf(text());
     if (digits.isEmpty()) {
         m_link->write(QVariant());
@@ -76,8 +80,7 @@ void DBDateEdit::edited() {
         m_link->startEdit(); // stored when it is a whole date
         return;
     }
-    if (const auto d = formats::parseDate(text()))
-        m_link->write(d->startOfDay());
+    if (const auto d = formats::parseDate(text())) m_link->write(d->startOfDay());
 }
 
 void DBDateEdit::finished() {
@@ -90,6 +93,5 @@ void DBDateEdit::finished() {
 void DBDateEdit::load() {
     const QDate d = m_link->value().toDate();
     const QString shown = d.isValid() ? formats::date(d) : QString();
-    if (digitsOf(shown) != digitsOf(text()))
-        setText(shown);
+    if (digitsOf(shown) != digitsOf(text())) setText(shown);
 }

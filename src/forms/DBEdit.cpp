@@ -7,26 +7,41 @@
 
 #include <QRegularExpression>
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this, [this] { load(); })) {
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent), m_link(new FieldLink(this, [this] { load(); })) {
     keyrules::markDataAware(this, keyrules::Kind::Field);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
     connect(this, &QLineEdit::editingFinished, this, &DBEdit::updateRecord);
 }
 
-void DBEdit::bind(Dataset* dataset, const QString& field) { m_link->bind(dataset, field); }
+void DBEdit::bind(Dataset* dataset, const QString& field) {
+    m_link->bind(dataset, field);
+}
 
 void DBEdit::setEditMask(const QString& mask) {
     setInputMask(mask);
     load();
 }
 
-void DBEdit::setTag(int tag) { keyrules::setTag(this, tag); }
+void DBEdit::setTag(int tag) {
+    keyrules::setTag(this, tag);
+}
 
-QString DBEdit::maskCPF() { return documents::cpfInputMask(); }
-QString DBEdit::maskCNPJ() { return documents::cnpjInputMask(); }
-QString DBEdit::maskCEP() { return QStringLiteral("99999-999;_"); }
-QString DBEdit::maskHour() { return QStringLiteral("99:99;_"); }
-QString DBEdit::maskMonthYear() { return QStringLiteral("99/9999;_"); }
+QString DBEdit::maskCPF() {
+    return documents::cpfInputMask();
+}
+QString DBEdit::maskCNPJ() {
+    return documents::cnpjInputMask();
+}
+QString DBEdit::maskCEP() {
+    return QStringLiteral("99999-999;_");
+}
+QString DBEdit::maskHour() {
+    return QStringLiteral("99:99;_");
+}
+QString DBEdit::maskMonthYear() {
+    return QStringLiteral("99/9999;_");
+}
 
 bool DBEdit::writesAtOnce() const {
     Dataset* ds = m_link->dataset();
@@ -40,21 +55,17 @@ QVariant DBEdit::typedValue() const {
         // Only the mask's punctuation left: nothing was typed.
         QString bare = t;
         bare.remove(QRegularExpression(QStringLiteral("[\\s.\\-/:]")));
-        if (bare.isEmpty())
-            return QVariant();
+        if (bare.isEmpty()) return QVariant();
         return t;
     }
-    if (t.isEmpty())
-        return QVariant();
+    if (t.isEmpty()) return QVariant();
     return t;
 }
 
 void DBEdit::edited(const QString&) {
-    if (m_link->loading())
-        return;
+    if (m_link->loading()) return;
     if (writesAtOnce()) {
-        if (!m_link->write(typedValue()))
-            load();
+        if (!m_link->write(typedValue())) load();
         return;
     }
     if (m_link->startEdit())
@@ -64,8 +75,7 @@ void DBEdit::edited(const QString&) {
 }
 
 void DBEdit::updateRecord() {
-    if (!m_dirty)
-        return;
+    if (!m_dirty) return;
     m_dirty = false;
     if (!m_link->write(typedValue()))
         load();
@@ -76,12 +86,10 @@ void DBEdit::updateRecord() {
 void DBEdit::load() {
     Dataset* ds = m_link->dataset();
     // Another field of the row changed: what is typed here and not yet written stays.
-    if (m_dirty && ds && ds->isEditing())
-        return;
+    if (m_dirty && ds && ds->isEditing()) return;
     m_dirty = false;
     setEnabled(ds == nullptr || ds->isActive());
     const QString shown = m_link->displayText();
-    if (shown != text())
-        setText(shown);
+    if (shown != text()) setText(shown);
     setReadOnly(ds && m_link->fieldIndex() >= 0 && ds->fieldDef(m_link->fieldIndex()).readOnly);
 }

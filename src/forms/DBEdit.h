@@ -19,10 +19,10 @@ public:
     void setEditMask(const QString& mask);
     void setTag(int tag);
 
-    static QString maskCPF();     // "###.###.###-##"
-    static QString maskCNPJ();    // "##.###.###/####-##", letters allowed in the first twelve
-    static QString maskCEP();     // "#####-###"
-    static QString maskHour();    // "##:##"
+    static QString maskCPF();       // "###.###.###-##"
+    static QString maskCNPJ();      // "##.###.###/####-##", letters allowed in the first twelve
+    static QString maskCEP();       // "#####-###"
+    static QString maskHour();      // "##:##"
     static QString maskMonthYear(); // "##/####"
 
     // Writes what is in the box now (the window's "Confirmar" relies on leaving the box).

@@ -16,7 +16,8 @@ class EnterAsTabDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && keyrules::isEnter(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::KeyPress &&
+            keyrules::isEnter(static_cast<QKeyEvent*>(event))) {
             auto* w = static_cast<QWidget*>(editor);
             emit commitData(w);
             emit closeEditor(w, QAbstractItemDelegate::EditNextItem);
@@ -52,11 +53,11 @@ void DBGrid::setDataset(Dataset* dataset) {
     // The view submits its model whenever its current row changes, also when the dataset
     // itself moved (a row just inserted by the navigator would be cancelled at once). The
     // dataset posts a pending edit itself when the grid moves it to another row.
-    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), m_model, SLOT(submit()));
+    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), m_model,
+               SLOT(submit()));
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
-    if (dataset)
-        connect(dataset, &Dataset::stateChanged, this, [this] { m_typed = false; });
+    if (dataset) connect(dataset, &Dataset::stateChanged, this, [this] { m_typed = false; });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyColumnWidths);
     applyColumnWidths();
 }
@@ -65,8 +66,7 @@ void DBGrid::applyColumnWidths() {
     // Columns as wide as their width in characters of the grid's font; the titles always
     // show (the model's size hint gives widths only).
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
-    if (!m_model)
-        return;
+    if (!m_model) return;
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const QSize hint = m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize();
@@ -75,22 +75,22 @@ void DBGrid::applyColumnWidths() {
     }
 }
 
-Dataset* DBGrid::dataset() const { return m_model ? m_model->dataset() : nullptr; }
+Dataset* DBGrid::dataset() const {
+    return m_model ? m_model->dataset() : nullptr;
+}
 
 void DBGrid::setEditable(bool on) {
     m_editable = on;
-    if (m_model)
-        m_model->setEditable(on);
+    if (m_model) m_model->setEditable(on);
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                        : QAbstractItemView::NoEditTriggers);
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     setWordWrap(true);
 }
 
 void DBGrid::moveToNextCell() {
-    if (!m_model || m_model->columnCount() == 0)
-        return;
+    if (!m_model || m_model->columnCount() == 0) return;
     QModelIndex cur = currentIndex();
     if (!cur.isValid()) {
         setCurrentIndex(m_model->index(0, 0));
@@ -113,8 +113,7 @@ void DBGrid::moveToNextCell() {
 
 bool DBGrid::discardRow() {
     Dataset* ds = dataset();
-    if (!ds || !ds->isEditing())
-        return false;
+    if (!ds || !ds->isEditing()) return false;
     // A new row holds only what the data module filled in until the user types into it.
     const bool changed = m_typed || (ds->state() == Dataset::State::Edit && ds->isModified());
     if (changed && m_dialogs &&
@@ -142,8 +141,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
             (m_model->rowCount() == 0 || currentIndex().row() == m_model->rowCount() - 1) &&
             dataset()->allFetched() && !dataset()->isEditing()) {
             const int col = std::max(0, currentIndex().column());
-            if (dataset()->append())
-                setCurrentIndex(m_model->index(m_model->rowCount() - 1, col));
+            if (dataset()->append()) setCurrentIndex(m_model->index(m_model->rowCount() - 1, col));
             return;
         }
     }

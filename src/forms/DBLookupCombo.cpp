@@ -10,24 +10,27 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     connect(this, &QComboBox::activated, this, &DBLookupCombo::chosen);
 }
 
-void DBLookupCombo::setListSource(Dataset* list, const QString& keyField, const QString& listField) {
+void DBLookupCombo::setListSource(Dataset* list, const QString& keyField,
+                                  const QString& listField) {
     disconnect(m_listReset);
     m_list = list;
     m_keyField = keyField;
     m_listField = listField;
-    if (list)
-        m_listReset = connect(list, &Dataset::reset, this, &DBLookupCombo::fill);
+    if (list) m_listReset = connect(list, &Dataset::reset, this, &DBLookupCombo::fill);
     fill();
 }
 
-void DBLookupCombo::bind(Dataset* dataset, const QString& field) { m_link->bind(dataset, field); }
+void DBLookupCombo::bind(Dataset* dataset, const QString& field) {
+    m_link->bind(dataset, field);
+}
 
-void DBLookupCombo::setTag(int tag) { keyrules::setTag(this, tag); }
+void DBLookupCombo::setTag(int tag) {
+    keyrules::setTag(this, tag);
+}
 
 bool DBLookupCombo::choose(const QString& text) {
     const int i = findText(text);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     setCurrentIndex(i);
     emit activated(i);
     return true;
@@ -49,17 +52,14 @@ void DBLookupCombo::fill() {
 }
 
 void DBLookupCombo::chosen(int index) {
-    if (m_link->loading() || index < 0)
-        return;
-    if (!m_link->write(itemData(index)))
-        load();
+    if (m_link->loading() || index < 0) return;
+    if (!m_link->write(itemData(index))) load();
 }
 
 void DBLookupCombo::load() {
     const QVariant v = m_link->value();
     int found = -1;
     for (int i = 0; !v.isNull() && i < count() && found < 0; ++i)
-        if (itemData(i).toString() == v.toString())
-            found = i;
+        if (itemData(i).toString() == v.toString()) found = i;
     setCurrentIndex(found);
 }

@@ -31,16 +31,26 @@ DBNavigator::DBNavigator(const QList<Button>& buttons, QWidget* parent) : QWidge
 
 QString DBNavigator::caption(Button b) {
     switch (b) {
-    case First: return QStringLiteral("Primeiro");
-    case Prior: return QStringLiteral("Anterior");
-    case Next: return QStringLiteral("Próximo");
-    case Last: return QStringLiteral("Último");
-    case Insert: return QStringLiteral("Adicionar");
-    case Edit: return QStringLiteral("Modificar");
-    case Post: return QStringLiteral("Confirmar");
-    case Cancel: return QStringLiteral("Cancelar");
-    case Delete: return QStringLiteral("Apagar");
-    case Refresh: return QStringLiteral("Atualizar");
+    case First:
+        return QStringLiteral("Primeiro");
+    case Prior:
+        return QStringLiteral("Anterior");
+    case Next:
+        return QStringLiteral("Próximo");
+    case Last:
+        return QStringLiteral("Último");
+    case Insert:
+        return QStringLiteral("Adicionar");
+    case Edit:
+        return QStringLiteral("Modificar");
+    case Post:
+        return QStringLiteral("Confirmar");
+    case Cancel:
+        return QStringLiteral("Cancelar");
+    case Delete:
+        return QStringLiteral("Apagar");
+    case Refresh:
+        return QStringLiteral("Atualizar");
     }
     return {};
 }
@@ -62,28 +72,35 @@ void DBNavigator::setDataset(Dataset* dataset) {
 }
 
 void DBNavigator::click(Button b) {
-    if (!m_dataset || !m_dataset->isActive())
-        return;
-    if (beforeAction && !beforeAction(b))
-        return;
-    if (m_dataset && runAction(b))
-        emit clicked(b);
+    if (!m_dataset || !m_dataset->isActive()) return;
+    if (beforeAction && !beforeAction(b)) return;
+    if (m_dataset && runAction(b)) emit clicked(b);
     updateButtons();
 }
 
 bool DBNavigator::runAction(Button b) {
     Dataset& ds = *m_dataset;
     switch (b) {
-    case First: return ds.first();
-    case Prior: return ds.prior();
-    case Next: return ds.next();
-    case Last: return ds.last();
-    case Insert: return ds.insert();
-    case Edit: return ds.edit();
-    case Post: return ds.post();
-    case Cancel: return ds.cancel();
-    case Delete: return ds.deleteRecord();
-    case Refresh: return ds.refresh();
+    case First:
+        return ds.first();
+    case Prior:
+        return ds.prior();
+    case Next:
+        return ds.next();
+    case Last:
+        return ds.last();
+    case Insert:
+        return ds.insert();
+    case Edit:
+        return ds.edit();
+    case Post:
+        return ds.post();
+    case Cancel:
+        return ds.cancel();
+    case Delete:
+        return ds.deleteRecord();
+    case Refresh:
+        return ds.refresh();
     }
     return false;
 }
@@ -94,8 +111,7 @@ void DBNavigator::updateButtons() {
     const bool editing = active && ds->isEditing();
     const bool empty = !active || ds->isEmpty();
     auto set = [this](Button b, bool on) {
-        if (QPushButton* btn = m_buttons.value(b))
-            btn->setEnabled(on);
+        if (QPushButton* btn = m_buttons.value(b)) btn->setEnabled(on);
     };
     set(First, active && !ds->bof());
     set(Prior, active && !ds->bof());

@@ -16,21 +16,24 @@ void FieldLink::bind(Dataset* dataset, const QString& field) {
         m_connections << connect(dataset, &Dataset::reset, this, again)
                       << connect(dataset, &Dataset::currentChanged, this, again)
                       << connect(dataset, &Dataset::stateChanged, this, again)
-                      << connect(dataset, &Dataset::rowChanged, this, [this](int row) {
-                             if (m_dataset && row == m_dataset->recNo())
-                                 reload();
-                         })
+                      << connect(dataset, &Dataset::rowChanged, this,
+                                 [this](int row) {
+                                     if (m_dataset && row == m_dataset->recNo()) reload();
+                                 })
                       << connect(dataset, &Dataset::fieldChanged, this, [this](int f) {
-                             if (f == fieldIndex())
-                                 reload();
+                             if (f == fieldIndex()) reload();
                          });
     }
     reload();
 }
 
-int FieldLink::fieldIndex() const { return m_dataset ? m_dataset->fieldIndex(m_field) : -1; }
+int FieldLink::fieldIndex() const {
+    return m_dataset ? m_dataset->fieldIndex(m_field) : -1;
+}
 
-bool FieldLink::hasRow() const { return m_dataset && m_dataset->isActive() && m_dataset->recNo() >= 0; }
+bool FieldLink::hasRow() const {
+    return m_dataset && m_dataset->isActive() && m_dataset->recNo() >= 0;
+}
 
 QVariant FieldLink::value() const {
     const int i = fieldIndex();
@@ -43,10 +46,8 @@ QString FieldLink::displayText() const {
 }
 
 bool FieldLink::startEdit() {
-    if (!m_dataset || !m_dataset->isActive())
-        return false;
-    if (m_dataset->isEditing())
-        return true;
+    if (!m_dataset || !m_dataset->isActive()) return false;
+    if (m_dataset->isEditing()) return true;
     // Entering the edit must not refill this control with the old value it is replacing.
     const bool wasWriting = m_writing;
     m_writing = true;
@@ -57,8 +58,7 @@ bool FieldLink::startEdit() {
 
 bool FieldLink::write(const QVariant& value) {
     const int i = fieldIndex();
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     m_writing = true;
     const bool ok = startEdit() && m_dataset->setValue(i, value);
     m_writing = false;
@@ -67,8 +67,7 @@ bool FieldLink::write(const QVariant& value) {
 
 void FieldLink::reload() {
     // The control that is writing keeps what the user typed (and where the caret is).
-    if (m_writing || !m_reload)
-        return;
+    if (m_writing || !m_reload) return;
     m_loading = true;
     m_reload();
     m_loading = false;

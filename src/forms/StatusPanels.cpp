@@ -24,6 +24,5 @@ QString StatusPanels::panelText(int panel) const {
 }
 
 void StatusPanels::setPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < m_panels.size())
-        m_panels[panel]->setText(text);
+    if (panel >= 0 && panel < m_panels.size()) m_panels[panel]->setText(text);
 }

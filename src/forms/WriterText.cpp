@@ -7,8 +7,7 @@
 #include <QDateTime>
 
 QString WriterText::of(TdtmSistema& sistema, Dataset& row, int nameLength) {
-    if (!row.isActive() || row.recNo() < 0)
-        return {};
+    if (!row.isActive() || row.recNo() < 0) return {};
     const int userField = row.fieldIndex(QStringLiteral("ID_USUARIO"));
     const int dateField = row.fieldIndex(QStringLiteral("DT_ATUALIZACAO"));
     QString when;
@@ -20,12 +19,12 @@ QString WriterText::of(TdtmSistema& sistema, Dataset& row, int nameLength) {
     }
     QString name;
     if (userField >= 0 && !row.value(userField).isNull()) {
-        name = sistema.connection()
-                   .scalar(QStringLiteral("SELECT TX_NOME FROM SIS_USUARIOS WHERE ID_USUARIO = :ID"),
-                           {{QStringLiteral("ID"), row.value(userField)}})
-                   .toString();
-        if (nameLength >= 0)
-            name = name.left(nameLength);
+        name =
+            sistema.connection()
+                .scalar(QStringLiteral("SELECT TX_NOME FROM SIS_USUARIOS WHERE ID_USUARIO = :ID"),
+                        {{QStringLiteral("ID"), row.value(userField)}})
+                .toString();
+        if (nameLength >= 0) name = name.left(nameLength);
         name = name.trimmed();
     }
     return name.isEmpty() ? when : name + QStringLiteral(" - ") + when;

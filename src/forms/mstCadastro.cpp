@@ -20,15 +20,18 @@
 TmstCadastro::TmstCadastro(Context& context, const QString& name, QWidget* parent)
     : TmstMaster(context, name, parent, {120, 220, 120, 120, 0}) {
     setWindowTitle(QStringLiteral("Cadastro"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    navPrincipal = new DBNavigator({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
-                                    DBNavigator::Insert, DBNavigator::Edit, DBNavigator::Post,
-                                    DBNavigator::Cancel, DBNavigator::Delete, DBNavigator::Refresh},
+    navPrincipal = new DBNavigator({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next,
+                                    DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit,
+                                    DBNavigator::Post, DBNavigator::Cancel, DBNavigator::Delete,
+                                    DBNavigator::Refresh},
                                    this);
     navPrincipal->setObjectName(QStringLiteral("navPrincipal"));
-    navPrincipal->beforeAction = [this](DBNavigator::Button b) { return navPrincipalBeforeAction(b); };
+    navPrincipal->beforeAction = [this](DBNavigator::Button b) {
+        return navPrincipalBeforeAction(b);
+    };
     clientLayout()->addWidget(navPrincipal);
 
     pcClientes = new QTabWidget(this);
@@ -64,22 +67,23 @@ void TmstCadastro::setRecordDataset(Dataset* dataset) {
     navPrincipal->setDataset(dataset);
     grdProcurar->setDataset(dataset);
     DatasetModel* model = grdProcurar->datasetModel();
-    model->setColumns({DatasetModel::Column{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 98, {}, true}});
+    model->setColumns(
+        {DatasetModel::Column{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 98, {}, true}});
     grdProcurar->horizontalHeader()->setStretchLastSection(true);
     connect(grdProcurar->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
-        if (m_record && !isEditing())
-            m_record->setOrderBy(QStringLiteral("TX_NOME"));
+        if (m_record && !isEditing()) m_record->setOrderBy(QStringLiteral("TX_NOME"));
     });
     connect(dataset, &Dataset::currentChanged, this, [this] { dtsDBDataChange(); });
     connect(dataset, &Dataset::reset, this, [this] { dtsDBDataChange(); });
     connect(dataset, &Dataset::stateChanged, this, [this](Dataset::State s) {
-        if (s == Dataset::State::Browse)
-            dtsDBDataChange();
+        if (s == Dataset::State::Browse) dtsDBDataChange();
     });
     dtsDBDataChange();
 }
 
-bool TmstCadastro::isEditing() const { return m_record && m_record->isEditing(); }
+bool TmstCadastro::isEditing() const {
+    return m_record && m_record->isEditing();
+}
 
 void TmstCadastro::showEvent(QShowEvent* event) {
     pcClientes->setCurrentIndex(0); // FormShow: the record page first
@@ -93,18 +97,16 @@ void TmstCadastro::FormActivate() {
 }
 
 void TmstCadastro::showIdentification() {
-    if (!sistema())
-        return;
+    if (!sistema()) return;
     const QVariant id = sistema()->connection().scalar(
-        QStringLiteral("SELECT TX_IDENTIFICACAO FROM QLT_IDENTIFICACOES WHERE TX_FORMULARIO = :FORMULARIO"),
+        QStringLiteral(
+            "SELECT TX_IDENTIFICACAO FROM QLT_IDENTIFICACOES WHERE TX_FORMULARIO = :FORMULARIO"),
         {{QStringLiteral("FORMULARIO"), windowTitle()}});
-    if (!id.isNull())
-        stbStatus->setPanelText(4, id.toString());
+    if (!id.isNull()) stbStatus->setPanelText(4, id.toString());
 }
 
 bool TmstCadastro::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape)
-        return true; // Esc does nothing in a registration window
+    if (event->key() == Qt::Key_Escape) return true; // Esc does nothing in a registration window
     return TmstMaster::FormKeyDown(event);
 }
 
@@ -134,10 +136,12 @@ bool TmstCadastro::navPrincipalBeforeAction(DBNavigator::Button button) {
             dialogs().message(pendingChangesText(), Dialogs::Kind::Confirmation);
             return false;
         }
-        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")) && !m_record->deleteRecord())
-            dialogs().message(QStringLiteral("Este registro está sendo utilizado pelo sistema ou contém "
-                                             "dependências e não pode ser apagado"),
-                              Dialogs::Kind::Confirmation);
+        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")) &&
+            !m_record->deleteRecord())
+            dialogs().message(
+                QStringLiteral("Este registro está sendo utilizado pelo sistema ou contém "
+                               "dependências e não pode ser apagado"),
+                Dialogs::Kind::Confirmation);
         navPrincipal->updateButtons();
         return false; // the navigator's own delete never runs
     case B::Refresh:
@@ -153,8 +157,7 @@ bool TmstCadastro::navPrincipalBeforeAction(DBNavigator::Button button) {
 
 void TmstCadastro::dtsDBDataChange() {
     // The writer is looked up while the user table is open (it is, once the program started).
-    if (!m_record || !sistema() || !sistema()->tblUsuarios().isActive())
-        return;
+    if (!m_record || !sistema() || !sistema()->tblUsuarios().isActive()) return;
     stbStatus->setPanelText(1, WriterText::of(*sistema(), *m_record, 12));
 }
 
@@ -169,26 +172,23 @@ bool TmstCadastro::FormCloseQuery() {
 void TmstCadastro::FormClose() {
     if (m_record) {
         m_record->setFiltered(false);
-        if (m_record->isEditing())
-            m_record->cancel();
+        if (m_record->isEditing()) m_record->cancel();
     }
-    if (sistema())
-        sistema()->connection().refreshReads();
+    if (sistema()) sistema()->connection().refreshReads();
     TmstMaster::FormClose();
 }
 
 void TmstCadastro::pcClientesChange(int page) {
-    if (page == 1 && edtProcurar->isVisible())
-        edtProcurar->setFocus();
+    if (page == 1 && edtProcurar->isVisible()) edtProcurar->setFocus();
 }
 
 void TmstCadastro::edtProcurarChange(const QString& text) {
     // Incremental search on the name: the box completes the name it found, the rest selected.
     const bool grew = text.size() > m_lastSearch.size();
     m_lastSearch = text;
-    if (!m_record || text.isEmpty() || isEditing())
-        return;
-    if (!m_record->locate(QStringLiteral("TX_NOME"), text, Dataset::CaseInsensitive | Dataset::Prefix))
+    if (!m_record || text.isEmpty() || isEditing()) return;
+    if (!m_record->locate(QStringLiteral("TX_NOME"), text,
+                          Dataset::CaseInsensitive | Dataset::Prefix))
         return;
     const QString found = m_record->value(QStringLiteral("TX_NOME")).toString();
     if (grew && found.size() > text.size()) {

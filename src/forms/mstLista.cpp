@@ -17,15 +17,18 @@
 TmstLista::TmstLista(Context& context, const QString& name, QWidget* parent)
     : TmstMaster(context, name, parent, {140, 0, 260}) {
     setWindowTitle(QStringLiteral("Lista"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint |
+                   Qt::WindowCloseButtonHint);
 
-    navPrincipal = new DBNavigator({DBNavigator::First, DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit,
-                                    DBNavigator::Post, DBNavigator::Cancel, DBNavigator::Delete,
-                                    DBNavigator::Refresh},
+    navPrincipal = new DBNavigator({DBNavigator::First, DBNavigator::Last, DBNavigator::Insert,
+                                    DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel,
+                                    DBNavigator::Delete, DBNavigator::Refresh},
                                    this);
     navPrincipal->setObjectName(QStringLiteral("navPrincipal"));
-    navPrincipal->beforeAction = [this](DBNavigator::Button b) { return navPrincipalBeforeAction(b); };
+    navPrincipal->beforeAction = [this](DBNavigator::Button b) {
+        return navPrincipalBeforeAction(b);
+    };
     clientLayout()->addWidget(navPrincipal);
 
     grdLista = new DBGrid(this);
@@ -54,7 +57,9 @@ void TmstLista::setListDataset(Dataset* dataset) {
     dtsDBDataChange();
 }
 
-bool TmstLista::isEditing() const { return m_list && m_list->isEditing(); }
+bool TmstLista::isEditing() const {
+    return m_list && m_list->isEditing();
+}
 
 bool TmstLista::FormKeyDown(QKeyEvent*) {
     return true; // nothing: Enter belongs to the grid, Esc does not close a list
@@ -68,9 +73,11 @@ void TmstLista::FormActivate() {
 bool TmstLista::navPrincipalBeforeAction(DBNavigator::Button button) {
     switch (button) {
     case DBNavigator::Delete:
-        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")) && !m_list->deleteRecord())
+        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")) &&
+            !m_list->deleteRecord())
             dialogs().message(
-                QStringLiteral("Este registro está sendo utilizado pelo sistema e não pode ser apagado"),
+                QStringLiteral(
+                    "Este registro está sendo utilizado pelo sistema e não pode ser apagado"),
                 Dialogs::Kind::Confirmation);
         navPrincipal->updateButtons();
         return false; // the navigator's own delete never runs
@@ -83,25 +90,24 @@ bool TmstLista::navPrincipalBeforeAction(DBNavigator::Button button) {
 }
 
 void TmstLista::dtsDBDataChange() {
-    if (!m_list || !m_list->isActive())
-        return;
+    if (!m_list || !m_list->isActive()) return;
     if (sistema() && sistema()->tblUsuarios().isActive() && m_list->recNo() >= 0)
         stbStatus->setPanelText(2, WriterText::of(*sistema(), *m_list));
-    stbStatus->setPanelText(
-        0, QStringLiteral("Registros: ") + DisplayFormat::apply(m_list->recordCount(), FieldType::Integer,
-                                                                QStringLiteral("#,##0")));
+    stbStatus->setPanelText(0, QStringLiteral("Registros: ") +
+                                   DisplayFormat::apply(m_list->recordCount(), FieldType::Integer,
+                                                        QStringLiteral("#,##0")));
 }
 
 bool TmstLista::FormCloseQuery() {
     if (isEditing()) {
-        dialogs().message(QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR"));
+        dialogs().message(
+            QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR"));
         return false;
     }
     return true;
 }
 
 void TmstLista::FormClose() {
-    if (sistema())
-        sistema()->connection().refreshReads();
+    if (sistema()) sistema()->connection().refreshReads();
     TmstMaster::FormClose();
 }

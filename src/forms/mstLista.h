@@ -9,7 +9,8 @@ class DBGrid;
 // The list window: a table edited directly in a grid with the eight-button navigator.
 // Descendants set the dataset and the grid's columns:
 //
-//   TcadTecnicos::TcadTecnicos(Context& c, QWidget* parent) : TmstLista(c, "TcadTecnicos", parent) {
+//   TcadTecnicos::TcadTecnicos(Context& c, QWidget* parent) : TmstLista(c, "TcadTecnicos", parent)
+//   {
 //       setWindowTitle("Técnicos");
 //       setListDataset(&c.kestrel->tblTecnicos);
 //       grdLista->datasetModel()->setColumns({{"TX_NOME", "Nome", 40}, ...});

@@ -17,7 +17,8 @@ TmstMaster::TmstMaster(Context& context, const QString& name, QWidget* parent,
     : QDialog(parent), m_context(context) {
     setObjectName(name);
     setWindowTitle(QStringLiteral("Master "));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false); // the opener frees it (WindowRegistry::open)
 
     auto* outer = new QVBoxLayout(this);
@@ -30,45 +31,57 @@ TmstMaster::TmstMaster(Context& context, const QString& name, QWidget* parent,
     stbStatus = new StatusPanels(statusPanels, this);
     outer->addWidget(stbStatus);
 
-    if (recordFormName && context.sistema)
-        context.sistema->CurrentFormName = name;
+    if (recordFormName && context.sistema) context.sistema->CurrentFormName = name;
     // Keys reach the window before the focused control.
     qApp->installEventFilter(this);
 }
 
-TmstMaster::~TmstMaster() { qApp->removeEventFilter(this); }
+TmstMaster::~TmstMaster() {
+    qApp->removeEventFilter(this);
+}
 
-Dialogs& TmstMaster::dialogs() const { return *m_context.dialogs; }
+Dialogs& TmstMaster::dialogs() const {
+    return *m_context.dialogs;
+}
 
-TdtmSistema* TmstMaster::sistema() const { return m_context.sistema; }
+TdtmSistema* TmstMaster::sistema() const {
+    return m_context.sistema;
+}
 
 void TmstMaster::restoreCursor() {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
 
-void TmstMaster::waitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void TmstMaster::waitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void TmstMaster::FormActivate() { restoreCursor(); }
+void TmstMaster::FormActivate() {
+    restoreCursor();
+}
 
-bool TmstMaster::FormCloseQuery() { return true; }
+bool TmstMaster::FormCloseQuery() {
+    return true;
+}
 
-void TmstMaster::FormClose() { restoreCursor(); }
+void TmstMaster::FormClose() {
+    restoreCursor();
+}
 
 void TmstMaster::addDataset(Dataset* dataset) {
-    if (dataset && !m_datasets.contains(dataset))
-        m_datasets << dataset;
+    if (dataset && !m_datasets.contains(dataset)) m_datasets << dataset;
 }
 
 void TmstMaster::commitAndReread() {
-    if (m_context.sistema)
-        m_context.sistema->connection().refreshReads();
+    if (m_context.sistema) m_context.sistema->connection().refreshReads();
     for (const QPointer<Dataset>& ds : std::as_const(m_datasets))
-        if (ds && ds->isActive() && !ds->isEditing())
-            ds->refresh();
+        if (ds && ds->isActive() && !ds->isEditing()) ds->refresh();
 }
 
-void TmstMaster::selectNext() { focusNextChild(); }
+void TmstMaster::selectNext() {
+    focusNextChild();
+}
 
 bool TmstMaster::FormKeyDown(QKeyEvent* event) {
     if (keyrules::isEnter(event)) {
@@ -84,10 +97,8 @@ bool TmstMaster::FormKeyDown(QKeyEvent* event) {
 
 void TmstMaster::done(int result) {
     // Every way out (buttons, Esc, the close box) asks the window first.
-    if (m_closing)
-        return;
-    if (!FormCloseQuery())
-        return;
+    if (m_closing) return;
+    if (!FormCloseQuery()) return;
     m_closing = true;
     FormClose();
     QDialog::done(result);
@@ -95,8 +106,7 @@ void TmstMaster::done(int result) {
 }
 
 bool TmstMaster::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+    if (event->type() == QEvent::WindowActivate) FormActivate();
     return QDialog::event(event);
 }
 
@@ -107,10 +117,10 @@ bool TmstMaster::eventFilter(QObject* watched, QEvent* event) {
         // Only the first delivery counts: a key a control leaves unused travels up to its
         // parents, and a control that keeps Enter keeps it even when it does nothing with it.
         const QWidget* first = focusWidget() ? focusWidget() : this;
-        if (w == first && w->window() == this && (keyrules::isEnter(key) || keyrules::isEscape(key)) &&
-            !keyrules::keepsEnter(w) && isEnabled()) {
-            if (FormKeyDown(key))
-                return true;
+        if (w == first && w->window() == this &&
+            (keyrules::isEnter(key) || keyrules::isEscape(key)) && !keyrules::keepsEnter(w) &&
+            isEnabled()) {
+            if (FormKeyDown(key)) return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-PlaceholderWindow::PlaceholderWindow(Context& context, const QString& windowName, const QString& caption,
-                                     QWidget* parent)
+PlaceholderWindow::PlaceholderWindow(Context& context, const QString& windowName,
+                                     const QString& caption, QWidget* parent)
     : TmstMaster(context, windowName, parent, {0}, false) {
     setWindowTitle(caption);
     auto* label = new QLabel(text(caption), this);
@@ -23,5 +23,6 @@ PlaceholderWindow::PlaceholderWindow(Context& context, const QString& windowName
 }
 
 QString PlaceholderWindow::text(const QString& caption) {
-    return QStringLiteral("A janela \"%1\" ainda não está disponível nesta versão do Kestrel.").arg(caption);
+    return QStringLiteral("A janela \"%1\" ainda não está disponível nesta versão do Kestrel.")
+        .arg(caption);
 }

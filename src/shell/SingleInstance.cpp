@@ -5,14 +5,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
+    : QObject(parent), m_name(name) {}
 
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName() {
     QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
     return QStringLiteral("TfrmKestrel-") + user;
 }
 
@@ -27,19 +27,16 @@ bool SingleInstance::otherRunning() const {
 bool SingleInstance::raiseOther() const {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(1000))
-        return false;
+    if (!socket.waitForConnected(1000)) return false;
     socket.write("raise\n");
     const bool sent = socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(1000);
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
     return sent;
 }
 
 bool SingleInstance::listen() {
-    if (m_server)
-        return true;
+    if (m_server) return true;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
@@ -54,8 +51,7 @@ bool SingleInstance::listen() {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().contains("raise"))
-                    emit raiseRequested();
+                if (s->readAll().contains("raise")) emit raiseRequested();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
@@ -68,7 +64,8 @@ bool SingleInstance::shouldStart(Dialogs& dialogs) {
         listen();
         return true;
     }
-    if (dialogs.confirm(QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?")))
+    if (dialogs.confirm(
+            QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?")))
         return true;
     raiseOther();
     return false;

@@ -27,7 +27,9 @@ void TfrmGauge::setMessage(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmGauge::setMaximum(int maximum) { Gauge->setMaximum(maximum); }
+void TfrmGauge::setMaximum(int maximum) {
+    Gauge->setMaximum(maximum);
+}
 
 void TfrmGauge::setProgress(int progress) {
     Gauge->setValue(progress);

@@ -25,12 +25,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TfrmKestrel::TfrmKestrel(Context& context, QWidget* parent) : QMainWindow(parent), m_context(context) {
+TfrmKestrel::TfrmKestrel(Context& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context) {
     setObjectName(QStringLiteral("TfrmKestrel"));
     setWindowTitle(QStringLiteral("Kestrel"));
     // FormCreate: the module this program is, for the log and the shared tables.
-    if (context.sistema)
-        context.sistema->ModuleName = QStringLiteral("KESTREL");
+    if (context.sistema) context.sistema->ModuleName = QStringLiteral("KESTREL");
     m_version = QApplication::applicationVersion();
 
     QPalette p = palette();
@@ -94,20 +94,24 @@ void TfrmKestrel::buildMenu() {
 
     QMenu* cadastro = menu(QStringLiteral("&Cadastro"));
     addItem(cadastro, QStringLiteral("Clientes"), QStringLiteral("TcadClientes"));
-    addItem(cadastro, QStringLiteral("Equipamentos")); // shown for equipment maintenance; opens nothing
+    addItem(cadastro,
+            QStringLiteral("Equipamentos")); // shown for equipment maintenance; opens nothing
     addItem(cadastro, QStringLiteral("Veículos"), QStringLiteral("TcadVeiculos"));
     cadastro->addSeparator();
     addItem(cadastro, QStringLiteral("Vendedores"), QStringLiteral("TcadVendedores"));
     addItem(cadastro, QStringLiteral("Técnicos"), QStringLiteral("TcadTecnicos"));
     cadastro->addSeparator();
     addItem(cadastro, QStringLiteral("Serviços"), QStringLiteral("TcadServicos"));
-    addItem(cadastro, QStringLiteral("Séries de Notas de Serviço"), QStringLiteral("TcadSeriesServicos"));
-    addItem(cadastro, QStringLiteral("Natureza dos Serviços"), QStringLiteral("TcadNaturezaServicos"));
+    addItem(cadastro, QStringLiteral("Séries de Notas de Serviço"),
+            QStringLiteral("TcadSeriesServicos"));
+    addItem(cadastro, QStringLiteral("Natureza dos Serviços"),
+            QStringLiteral("TcadNaturezaServicos"));
     cadastro->addSeparator();
     addItem(cadastro, QStringLiteral("Tipos de Ordens"), QStringLiteral("TcadTiposOrdens"));
     cadastro->addSeparator();
     addItem(cadastro, QStringLiteral("Configuração"), QStringLiteral("TcadConfiguracao"));
-    addItem(cadastro, QStringLiteral("Configuração Financeira"), QStringLiteral("TcadConfiguracaoFinanceira"));
+    addItem(cadastro, QStringLiteral("Configuração Financeira"),
+            QStringLiteral("TcadConfiguracaoFinanceira"));
     cadastro->addSeparator();
     connect(addItem(cadastro, QStringLiteral("Efetuar Logoff")), &QAction::triggered, tmrLogin,
             qOverload<>(&QTimer::start));
@@ -128,21 +132,25 @@ void TfrmKestrel::buildMenu() {
     QMenu* relatorios = menu(QStringLiteral("Relatórios"));
     QAction* ordens = relatorios->addAction(QStringLiteral("Ordens de Serviço"));
     m_actions.insert(QStringLiteral("Relatórios/Ordens de Serviço"), ordens);
-    connect(ordens, &QAction::triggered, this,
-            [this] { openWindow(QStringLiteral("TrelOrdensServico"), QStringLiteral("Ordens de Serviço")); });
-    addItem(relatorios, QStringLiteral("Ordens de Serviço por Técnico"), QStringLiteral("TrelOperadores"));
+    connect(ordens, &QAction::triggered, this, [this] {
+        openWindow(QStringLiteral("TrelOrdensServico"), QStringLiteral("Ordens de Serviço"));
+    });
+    addItem(relatorios, QStringLiteral("Ordens de Serviço por Técnico"),
+            QStringLiteral("TrelOperadores"));
     relatorios->addSeparator();
     QAction* notas = relatorios->addAction(QStringLiteral("Notas de Serviço"));
     m_actions.insert(QStringLiteral("Relatórios/Notas de Serviço"), notas);
     // The same report window as "Ordens de Serviço".
-    connect(notas, &QAction::triggered, this,
-            [this] { openWindow(QStringLiteral("TrelOrdensServico"), QStringLiteral("Notas de Serviço")); });
+    connect(notas, &QAction::triggered, this, [this] {
+        openWindow(QStringLiteral("TrelOrdensServico"), QStringLiteral("Notas de Serviço"));
+    });
 
     QMenu* ajuda = menu(QStringLiteral("Ajuda"));
     connect(addItem(ajuda, QStringLiteral("Notas das Versões")), &QAction::triggered, this,
             &TfrmKestrel::mnuNotasVersoesClick);
     ajuda->addSeparator();
-    connect(addItem(ajuda, QStringLiteral("Sobre")), &QAction::triggered, this, &TfrmKestrel::mnuSobreClick);
+    connect(addItem(ajuda, QStringLiteral("Sobre")), &QAction::triggered, this,
+            &TfrmKestrel::mnuSobreClick);
 }
 
 void TfrmKestrel::buildToolBar() {
@@ -176,7 +184,8 @@ void TfrmKestrel::buildToolBar() {
         if (window.isEmpty())
             connect(a, &QAction::triggered, this, &TfrmKestrel::mnuNotasFiscaisClick);
         else
-            connect(a, &QAction::triggered, this, [this, window, shown] { openWindow(window, shown); });
+            connect(a, &QAction::triggered, this,
+                    [this, window, shown] { openWindow(window, shown); });
     }
 }
 
@@ -190,20 +199,25 @@ void TfrmKestrel::showEvent(QShowEvent* event) {
 
 void TfrmKestrel::FormShow() {
     TdtmSistema* s = m_context.sistema;
-    if (!s)
-        return;
+    if (!s) return;
     Connection& c = s->connection();
-    const QString version = c.scalar(QStringLiteral("SELECT FIRST 1 CD_VERSAO FROM SIS_VERSAO")).toString();
+    const QString version =
+        c.scalar(QStringLiteral("SELECT FIRST 1 CD_VERSAO FROM SIS_VERSAO")).toString();
     stbStatus->setPanelText(1, QStringLiteral("Dados: %1 (%2)").arg(c.params().database, version));
 
-    Query empresa(c, QStringLiteral("SELECT FIRST 1 TX_NOME, BL_LOGOMARCA FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
+    Query empresa(c,
+                  QStringLiteral(
+                      "SELECT FIRST 1 TX_NOME, BL_LOGOMARCA FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
     if (empresa.exec() && empresa.next()) {
-        setWindowTitle(QStringLiteral("%1 - %2").arg(QStringLiteral("Kestrel"), empresa.value(0).toString()));
+        setWindowTitle(
+            QStringLiteral("%1 - %2").arg(QStringLiteral("Kestrel"), empresa.value(0).toString()));
         loadLogo(empresa.value(1).toByteArray());
     }
 
     const QString aplicacao =
-        c.scalar(QStringLiteral("SELECT FIRST 1 TP_APLICACAO FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO")).toString();
+        c.scalar(QStringLiteral(
+                     "SELECT FIRST 1 TP_APLICACAO FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO"))
+            .toString();
     action(QStringLiteral("Veículos"))->setVisible(aplicacao == QLatin1String("V"));
     action(QStringLiteral("Equipamentos"))->setVisible(aplicacao == QLatin1String("E"));
 
@@ -223,12 +237,12 @@ void TfrmKestrel::tmrLoginTimer() {
     tmrLogin->stop();
     TdtmSistema* s = m_context.sistema;
     Dialogs& dialogs = *m_context.dialogs;
-    if (!s || s->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_USUARIOS")).toInt() == 0)
+    if (!s ||
+        s->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_USUARIOS")).toInt() == 0)
         return;
     {
         TfrmLogin login(m_context, this);
-        if (login.exec() != QDialog::Accepted || dialogs.programEnded())
-            return;
+        if (login.exec() != QDialog::Accepted || dialogs.programEnded()) return;
     }
     stbStatus->setPanelText(0, QStringLiteral("Usuário: %1").arg(s->CurrentUserName));
     if (!s->CheckAccess(QStringLiteral("SRV"))) {
@@ -237,7 +251,8 @@ void TfrmKestrel::tmrLoginTimer() {
     }
 }
 
-void TfrmKestrel::openWindow(const QString& name, const QString& caption, const QVariant& argument) {
+void TfrmKestrel::openWindow(const QString& name, const QString& caption,
+                             const QVariant& argument) {
     TmstMaster::waitCursor();
     if (m_context.windows && m_context.windows->contains(name)) {
         m_context.windows->open(name, m_context, this, argument);
@@ -250,24 +265,26 @@ void TfrmKestrel::openWindow(const QString& name, const QString& caption, const 
 
 void TfrmKestrel::mnuNotasFiscaisClick() {
     TdtmSistema* s = m_context.sistema;
-    if (!s)
-        return;
+    if (!s) return;
     Query series(s->connection(),
-                 QStringLiteral("SELECT ID_SERIE FROM SRV_SERIES WHERE TP_SITUACAO = 'A' ORDER BY CD_SERIE"));
+                 QStringLiteral(
+                     "SELECT ID_SERIE FROM SRV_SERIES WHERE TP_SITUACAO = 'A' ORDER BY CD_SERIE"));
     QVariantList active;
     if (series.exec())
         while (series.next())
             active << series.value(0);
     if (active.isEmpty()) {
-        m_context.dialogs->message(QStringLiteral("VOCÊ DEVE CADASTRAR UMA SÉRIE PARA AS NOTAS DE SERVIÇO."));
+        m_context.dialogs->message(
+            QStringLiteral("VOCÊ DEVE CADASTRAR UMA SÉRIE PARA AS NOTAS DE SERVIÇO."));
         return;
     }
     QVariant serie;
     if (active.size() > 1) {
         // The selection window leaves the chosen series current in the services module.
-        if (m_context.windows && m_context.windows->contains(QStringLiteral("TfrmSelecionarSerieServicos"))) {
-            if (m_context.windows->open(QStringLiteral("TfrmSelecionarSerieServicos"), m_context, this) !=
-                QDialog::Accepted)
+        if (m_context.windows &&
+            m_context.windows->contains(QStringLiteral("TfrmSelecionarSerieServicos"))) {
+            if (m_context.windows->open(QStringLiteral("TfrmSelecionarSerieServicos"), m_context,
+                                        this) != QDialog::Accepted)
                 return;
         } else {
             PlaceholderWindow placeholder(m_context, QStringLiteral("TfrmSelecionarSerieServicos"),
@@ -293,8 +310,7 @@ void TfrmKestrel::mnuNotasVersoesClick() {
 }
 
 void TfrmKestrel::bringToFront() {
-    if (!isVisible() || isMinimized())
-        showMaximized();
+    if (!isVisible() || isMinimized()) showMaximized();
     raise();
     activateWindow();
 }

@@ -4,7 +4,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TfrmNotas::TfrmNotas(Context& context, QWidget* parent) : TmstMaster(context, QStringLiteral("TfrmNotas"), parent) {
+TfrmNotas::TfrmNotas(Context& context, QWidget* parent)
+    : TmstMaster(context, QStringLiteral("TfrmNotas"), parent) {
     setWindowTitle(QStringLiteral("Notas das Versões"));
     memNotas = new QPlainTextEdit(this);
     memNotas->setReadOnly(true);

@@ -6,7 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmSplash::TfrmSplash(const QString& description, const QString& version, QWidget* parent) : QDialog(parent) {
+TfrmSplash::TfrmSplash(const QString& description, const QString& version, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmSplash"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(500, 300);
@@ -45,4 +46,6 @@ TfrmSplash::TfrmSplash(const QString& description, const QString& version, QWidg
         move(screen->geometry().center() - rect().center());
 }
 
-void TfrmSplash::mousePressEvent(QMouseEvent*) { accept(); }
+void TfrmSplash::mousePressEvent(QMouseEvent*) {
+    accept();
+}

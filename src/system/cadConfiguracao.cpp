@@ -14,17 +14,21 @@
 
 TcadConfiguracao::TcadConfiguracao(Context& context, QWidget* parent)
     : TmstMaster(context, QStringLiteral("TcadConfiguracao"), parent, {0}, false),
-      tblConfiguracao(context.sistema->connection()), tblConfiguracaoEstoque(context.sistema->connection()),
+      tblConfiguracao(context.sistema->connection()),
+      tblConfiguracaoEstoque(context.sistema->connection()),
       tblFuncoes(context.sistema->connection()) {
     setWindowTitle(QStringLiteral("Configuração"));
     TdtmSistema& s = *context.sistema;
 
     // FormCreate: the two configuration rows (posting stamps the writer) and the functions.
-    tblConfiguracao.setSql(QStringLiteral("SELECT * FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO"));
+    tblConfiguracao.setSql(
+        QStringLiteral("SELECT * FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO"));
     conventions::stampOnPost(tblConfiguracao, s);
-    tblConfiguracaoEstoque.setSql(QStringLiteral("SELECT * FROM STR_CONFIGURACAO ORDER BY ID_CONFIGURACAO"));
+    tblConfiguracaoEstoque.setSql(
+        QStringLiteral("SELECT * FROM STR_CONFIGURACAO ORDER BY ID_CONFIGURACAO"));
     conventions::stampOnPost(tblConfiguracaoEstoque, s);
-    tblFuncoes.setSql(QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
+    tblFuncoes.setSql(
+        QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
     tblConfiguracao.open();
     if (tblConfiguracao.isActive() && tblConfiguracao.isEmpty()) {
         // The service module's row is created with key 1 on a database that has none.
@@ -57,8 +61,10 @@ TcadConfiguracao::TcadConfiguracao(Context& context, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnConfirmar = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Con&firmar"), this);
-    btnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancelar"), this);
+    btnConfirmar = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                   QStringLiteral("Con&firmar"), this);
+    btnCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                  QStringLiteral("&Cancelar"), this);
     for (QPushButton* b : {btnConfirmar, btnCancelar}) {
         b->setFlat(true);
         b->setAutoDefault(false);
@@ -74,15 +80,15 @@ void TcadConfiguracao::FormActivate() {
     // Replaces the base activation: both rows in edit, normal cursor.
     if (tblConfiguracaoEstoque.isActive() && !tblConfiguracaoEstoque.isEmpty())
         tblConfiguracaoEstoque.edit();
-    if (tblConfiguracao.isActive() && !tblConfiguracao.isEmpty())
-        tblConfiguracao.edit();
+    if (tblConfiguracao.isActive() && !tblConfiguracao.isEmpty()) tblConfiguracao.edit();
     restoreCursor();
 }
 
 bool TcadConfiguracao::FormCloseQuery() {
     if (tblConfiguracao.isEditing() || tblConfiguracaoEstoque.isEditing()) {
-        dialogs().message(QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."),
-                          Dialogs::Kind::Confirmation);
+        dialogs().message(
+            QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."),
+            Dialogs::Kind::Confirmation);
         return false;
     }
     return true;
@@ -90,8 +96,7 @@ bool TcadConfiguracao::FormCloseQuery() {
 
 void TcadConfiguracao::btnConfirmarClick() {
     // A refused post leaves its row in edit: the close below is then refused and says why.
-    if (tblConfiguracao.post())
-        tblConfiguracaoEstoque.post();
+    if (tblConfiguracao.post()) tblConfiguracaoEstoque.post();
     accept();
 }
 

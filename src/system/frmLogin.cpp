@@ -50,7 +50,9 @@ TfrmLogin::TfrmLogin(Context& context, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-TfrmLogin::~TfrmLogin() { qApp->removeEventFilter(this); }
+TfrmLogin::~TfrmLogin() {
+    qApp->removeEventFilter(this);
+}
 
 void TfrmLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -91,8 +93,7 @@ void TfrmLogin::btnOKClick() {
 }
 
 void TfrmLogin::done(int result) {
-    if (m_closing)
-        return;
+    if (m_closing) return;
     m_closing = true;
     QDialog::done(result);
     setResult(FormClose() ? QDialog::Accepted : QDialog::Rejected);
@@ -100,14 +101,12 @@ void TfrmLogin::done(int result) {
 
 bool TfrmLogin::FormClose() {
     Dialogs& dialogs = *m_context.dialogs;
-    if (dialogs.programEnded())
-        return false;
+    if (dialogs.programEnded()) return false;
     if (!m_login.loggedIn()) {
         m_login.FormClose(); // ends the program
         return false;
     }
-    if (!m_login.mustChangePassword())
-        return true;
+    if (!m_login.mustChangePassword()) return true;
     TfrmSenha senha(m_context, m_login, parentWidget());
     if (senha.exec() != QDialog::Accepted) {
         m_login.passwordChangeCancelled();
@@ -137,7 +136,6 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event) {
-    if (keyrules::isEscape(event))
-        return; // handled above: Esc ends the program
+    if (keyrules::isEscape(event)) return; // handled above: Esc ends the program
     QDialog::keyPressEvent(event);
 }

@@ -30,9 +30,12 @@ class DataAwareControls : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testdb::openFresh(c, QStringLiteral("controls")));
-        ASSERT_TRUE(c.execute("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, TX_ESTADO) VALUES (1, 'EMPRESA', 'SP')"));
-        ASSERT_TRUE(c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (7, 'Técnico')"));
-        ASSERT_TRUE(c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (9, 'Atendente')"));
+        ASSERT_TRUE(c.execute("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, TX_ESTADO) VALUES (1, "
+                              "'EMPRESA', 'SP')"));
+        ASSERT_TRUE(
+            c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (7, 'Técnico')"));
+        ASSERT_TRUE(
+            c.execute("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (9, 'Atendente')"));
         row = std::make_unique<Dataset>(c);
         row->setSql(QStringLiteral("SELECT * FROM SIS_EMPRESA"));
         ASSERT_TRUE(row->open());
@@ -40,14 +43,14 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
     }
-    template <class T>
-    T* add(T* w) {
+    template <class T> T* add(T* w) {
         window.layout()->addWidget(w);
         return w;
     }
     QVariant stored(const char* column) {
         c.refreshReads();
-        return c.scalar(QStringLiteral("SELECT %1 FROM SIS_EMPRESA WHERE ID_EMPRESA = 1").arg(QLatin1String(column)));
+        return c.scalar(QStringLiteral("SELECT %1 FROM SIS_EMPRESA WHERE ID_EMPRESA = 1")
+                            .arg(QLatin1String(column)));
     }
     Connection c;
     std::unique_ptr<Dataset> row;
@@ -63,7 +66,8 @@ TEST_F(DataAwareControls, MasksTypeTheirPunctuationAndAnEmptyMaskStoresNull) {
     };
     const Case cases[] = {
         {DBEdit::maskCPF(), "TX_CNPJ", "12345678909", "123.456.789-09"},
-        {DBEdit::maskCNPJ(), "TX_CNPJ", "12abc34501de35", "12.ABC.345/01DE-35"}, // letters in the first twelve
+        {DBEdit::maskCNPJ(), "TX_CNPJ", "12abc34501de35",
+         "12.ABC.345/01DE-35"}, // letters in the first twelve
         {DBEdit::maskCNPJ(), "TX_CNPJ", "11222333000181", "11.222.333/0001-81"},
         {DBEdit::maskCEP(), "TX_CEP", "01310100", "01310-100"},
         {DBEdit::maskHour(), "TX_COMPLEMENTO", "0830", "08:30"},
@@ -100,7 +104,8 @@ TEST_F(DataAwareControls, MasksTypeTheirPunctuationAndAnEmptyMaskStoresNull) {
 
 TEST_F(DataAwareControls, ChoicesFlagsMemoAndLookupStoreWhatTheTableHolds) {
     auto* uf = add(new DBComboBox);
-    uf->setChoices({{QStringLiteral("São Paulo"), QStringLiteral("SP")}, {QStringLiteral("Minas Gerais"), QStringLiteral("MG")}});
+    uf->setChoices({{QStringLiteral("São Paulo"), QStringLiteral("SP")},
+                    {QStringLiteral("Minas Gerais"), QStringLiteral("MG")}});
     uf->bind(row.get(), QStringLiteral("TX_ESTADO"));
     EXPECT_EQ(uf->currentText(), QStringLiteral("São Paulo"));
     ASSERT_TRUE(uf->choose(QStringLiteral("Minas Gerais")));
@@ -116,7 +121,8 @@ TEST_F(DataAwareControls, ChoicesFlagsMemoAndLookupStoreWhatTheTableHolds) {
     memo->setPlainText(QStringLiteral("Atenciosamente,\nEquipe"));
 
     Dataset funcoes(c);
-    funcoes.setSql(QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
+    funcoes.setSql(
+        QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
     ASSERT_TRUE(funcoes.open());
     auto* lookup = add(new DBLookupCombo);
     lookup->setListSource(&funcoes, QStringLiteral("ID_FUNCAO"), QStringLiteral("TX_DESCRICAO"));

@@ -20,14 +20,16 @@
 
 namespace {
 
-const QString kPending = QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.");
+const QString kPending =
+    QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.");
 
 // The technicians as a data module would hold them: key and stamp on insert and post.
 class Tecnicos {
 public:
     explicit Tecnicos(TdtmSistema& s) : tbl(s.connection()) {
         tbl.setSql(QStringLiteral("SELECT * FROM SRV_TECNICOS ORDER BY TX_NOME"));
-        conventions::keyOnInsert(tbl, s, QStringLiteral("ID_TECNICO"), QStringLiteral("SRV_TECNICOS"));
+        conventions::keyOnInsert(tbl, s, QStringLiteral("ID_TECNICO"),
+                                 QStringLiteral("SRV_TECNICOS"));
         conventions::stampOnPost(tbl, s);
     }
     Dataset tbl;
@@ -42,11 +44,13 @@ public:
         edtNome = new DBEdit(TabSheet1);
         edtFuncionario = new DBEdit(TabSheet1);
         cboTipo = new DBComboBox(TabSheet1);
-        cboTipo->setChoices({{QStringLiteral("Técnico"), QStringLiteral("T")}, {QStringLiteral("Atendente"), QStringLiteral("A")}});
+        cboTipo->setChoices({{QStringLiteral("Técnico"), QStringLiteral("T")},
+                             {QStringLiteral("Atendente"), QStringLiteral("A")}});
         chkAtivo = new DBCheckBox(QStringLiteral("Ativo"), TabSheet1);
         memo = new DBMemo(TabSheet1);
         for (QWidget* w : {static_cast<QWidget*>(edtNome), static_cast<QWidget*>(edtFuncionario),
-                           static_cast<QWidget*>(cboTipo), static_cast<QWidget*>(chkAtivo), static_cast<QWidget*>(memo)})
+                           static_cast<QWidget*>(cboTipo), static_cast<QWidget*>(chkAtivo),
+                           static_cast<QWidget*>(memo)})
             fields->addWidget(w);
         setRecordDataset(ds);
         edtNome->bind(ds, QStringLiteral("TX_NOME"));
@@ -68,11 +72,14 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_TECNICOS (ID_TECNICO, TX_NOME, TP_TECNICO, TP_SITUACAO) "
-                                            "VALUES (:ID, :NOME, 'T', 'S')"),
-                             {{"ID", i}, {"NOME", QStringLiteral("TECNICO %1").arg(i)}}));
+            ASSERT_TRUE(
+                exec(QStringLiteral(
+                         "INSERT INTO SRV_TECNICOS (ID_TECNICO, TX_NOME, TP_TECNICO, TP_SITUACAO) "
+                         "VALUES (:ID, :NOME, 'T', 'S')"),
+                     {{"ID", i}, {"NOME", QStringLiteral("TECNICO %1").arg(i)}}));
         // The counter goes on after the rows already there.
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('SRV_TECNICOS', 5000)")));
+        ASSERT_TRUE(exec(QStringLiteral(
+            "INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('SRV_TECNICOS', 5000)")));
         tecnicos = std::make_unique<Tecnicos>(*sistema);
         ASSERT_TRUE(tecnicos->tbl.open());
     }
@@ -88,8 +95,8 @@ TEST_F(BaseWindows, RegistrationRefusesEverythingButConfirmOrCancelWhileEditing)
     QStringList captions;
     for (auto* b : w.navPrincipal->findChildren<QPushButton*>())
         captions << b->text();
-    EXPECT_EQ(captions, QStringList({"Primeiro", "Anterior", "Próximo", "Último", "Adicionar", "Modificar",
-                                     "Confirmar", "Cancelar", "Apagar", "Atualizar"}));
+    EXPECT_EQ(captions, QStringList({"Primeiro", "Anterior", "Próximo", "Último", "Adicionar",
+                                     "Modificar", "Confirmar", "Cancelar", "Apagar", "Atualizar"}));
 
     w.nav(DBNavigator::Next)->click();
     ASSERT_EQ(tecnicos->tbl.value("TX_NOME").toString(), QStringLiteral("TECNICO 2"));
@@ -99,8 +106,8 @@ TEST_F(BaseWindows, RegistrationRefusesEverythingButConfirmOrCancelWhileEditing)
     ASSERT_TRUE(tecnicos->tbl.isEditing()); // typing starts the edit
 
     // Every way off the record is refused with the same message.
-    for (DBNavigator::Button b : {DBNavigator::Next, DBNavigator::First, DBNavigator::Insert, DBNavigator::Delete,
-                                  DBNavigator::Refresh}) {
+    for (DBNavigator::Button b : {DBNavigator::Next, DBNavigator::First, DBNavigator::Insert,
+                                  DBNavigator::Delete, DBNavigator::Refresh}) {
         dialogs.clear();
         w.nav(b)->click();
         EXPECT_EQ(dialogs.texts(), QStringList{kPending}) << DBNavigator::caption(b).toStdString();
@@ -124,7 +131,8 @@ TEST_F(BaseWindows, RegistrationRefusesEverythingButConfirmOrCancelWhileEditing)
     w.nav(DBNavigator::Cancel)->click();
     EXPECT_FALSE(tecnicos->tbl.isEditing());
     EXPECT_EQ(w.edtNome->text(), QStringLiteral("TECNICO 2"));
-    EXPECT_EQ(scalar("SELECT TX_NOME FROM SRV_TECNICOS WHERE ID_TECNICO = 2").toString(), QStringLiteral("TECNICO 2"));
+    EXPECT_EQ(scalar("SELECT TX_NOME FROM SRV_TECNICOS WHERE ID_TECNICO = 2").toString(),
+              QStringLiteral("TECNICO 2"));
 
     // Not editing: the window closes without a word.
     dialogs.clear();
@@ -148,9 +156,15 @@ TEST_F(BaseWindows, ConfirmHandsOverTheFieldBeingTypedAndStampsTheWriter) {
     w.nav(DBNavigator::Post)->click();
     ASSERT_EQ(tecnicos->tbl.state(), Dataset::State::Browse);
     const int id = tecnicos->tbl.value("ID_TECNICO").toInt();
-    EXPECT_EQ(scalar("SELECT ID_FUNCIONARIO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}}).toInt(), 42);
-    EXPECT_EQ(scalar("SELECT TP_TECNICO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}}).toString(), "A");
-    EXPECT_EQ(scalar("SELECT TP_SITUACAO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}}).toString(), "S");
+    EXPECT_EQ(scalar("SELECT ID_FUNCIONARIO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}})
+                  .toInt(),
+              42);
+    EXPECT_EQ(scalar("SELECT TP_TECNICO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}})
+                  .toString(),
+              "A");
+    EXPECT_EQ(scalar("SELECT TP_SITUACAO FROM SRV_TECNICOS WHERE ID_TECNICO = :ID", {{"ID", id}})
+                  .toString(),
+              "S");
     EXPECT_TRUE(w.stbStatus->panelText(1).startsWith(QStringLiteral("MASTER - ")))
         << w.stbStatus->panelText(1).toStdString();
     EXPECT_EQ(w.stbStatus->panelCount(), 5);
@@ -168,9 +182,10 @@ TEST_F(BaseWindows, DeleteAsksAndReportsARefusal) {
     dialogs.clear();
     dialogs.answers.enqueue(true);
     w.nav(DBNavigator::Delete)->click();
-    EXPECT_EQ(dialogs.texts(), QStringList({QStringLiteral("Deseja apagar este registro?"),
-                                            QStringLiteral("Este registro está sendo utilizado pelo sistema ou "
-                                                           "contém dependências e não pode ser apagado")}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({QStringLiteral("Deseja apagar este registro?"),
+                           QStringLiteral("Este registro está sendo utilizado pelo sistema ou "
+                                          "contém dependências e não pode ser apagado")}));
     tecnicos->tbl.beforeDelete = nullptr;
     dialogs.clear();
     dialogs.answers.enqueue(true);
@@ -223,11 +238,15 @@ TEST_F(BaseWindows, EnterMovesOnUnlessTheControlKeepsItAndEscDependsOnTheWindow)
 }
 
 TEST_F(BaseWindows, StatusPanelsShowTheWriterAndTheDocumentIdentification) {
-    ASSERT_TRUE(exec("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (77, 'JOSEFINA DA SILVA SAURO', 'JO')"));
-    ASSERT_TRUE(exec("UPDATE SRV_TECNICOS SET ID_USUARIO = 77, DT_ATUALIZACAO = '2026-03-04 10:20:30' WHERE ID_TECNICO = 1"));
-    ASSERT_TRUE(exec("UPDATE SRV_TECNICOS SET ID_USUARIO = 999, DT_ATUALIZACAO = '2026-03-05 08:00:00' WHERE ID_TECNICO = 2"));
-    ASSERT_TRUE(exec("INSERT INTO QLT_IDENTIFICACOES (ID_IDENTIFICACAO, TX_FORMULARIO, TX_IDENTIFICACAO) "
-                     "VALUES (1, 'Cadastro de Técnicos', 'FQ-07 rev. 2')"));
+    ASSERT_TRUE(exec("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (77, "
+                     "'JOSEFINA DA SILVA SAURO', 'JO')"));
+    ASSERT_TRUE(exec("UPDATE SRV_TECNICOS SET ID_USUARIO = 77, DT_ATUALIZACAO = '2026-03-04 "
+                     "10:20:30' WHERE ID_TECNICO = 1"));
+    ASSERT_TRUE(exec("UPDATE SRV_TECNICOS SET ID_USUARIO = 999, DT_ATUALIZACAO = '2026-03-05 "
+                     "08:00:00' WHERE ID_TECNICO = 2"));
+    ASSERT_TRUE(
+        exec("INSERT INTO QLT_IDENTIFICACOES (ID_IDENTIFICACAO, TX_FORMULARIO, TX_IDENTIFICACAO) "
+             "VALUES (1, 'Cadastro de Técnicos', 'FQ-07 rev. 2')"));
     TcadTeste w(context, &tecnicos->tbl);
     ui::showActive(&w);
     w.FormActivate();
@@ -259,19 +278,23 @@ TEST_F(BaseWindows, SearchPageFindsByTheStartOfTheName) {
     EXPECT_EQ(ui::focused(), w.edtProcurar);
     ui::type(w.edtProcurar, QStringLiteral("tecnico 3"));
     EXPECT_EQ(tecnicos->tbl.value("ID_TECNICO").toInt(), 3);
-    EXPECT_EQ(w.grdProcurar->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    EXPECT_EQ(w.grdProcurar->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Nome"));
 }
 
 // A list window over the technicians.
 class TcadLista : public TmstLista {
 public:
-    TcadLista(Context& c, Dataset* ds) : TmstLista(c, QStringLiteral("TcadLista")) { setListDataset(ds); }
+    TcadLista(Context& c, Dataset* ds) : TmstLista(c, QStringLiteral("TcadLista")) {
+        setListDataset(ds);
+    }
     QPushButton* nav(DBNavigator::Button b) { return navPrincipal->button(b); }
 };
 
 TEST_F(BaseWindows, ListCountsRowsRefusesToCloseWhileEditingAndReportsRefusedDeletes) {
     for (int i = 4; i <= 1234; ++i)
-        ASSERT_TRUE(exec("INSERT INTO SRV_TECNICOS (ID_TECNICO, TX_NOME) VALUES (:ID, 'X')", {{"ID", i}}));
+        ASSERT_TRUE(
+            exec("INSERT INTO SRV_TECNICOS (ID_TECNICO, TX_NOME) VALUES (:ID, 'X')", {{"ID", i}}));
     tecnicos->tbl.refresh();
     TcadLista w(context, &tecnicos->tbl);
     ui::showActive(&w);
@@ -279,15 +302,16 @@ TEST_F(BaseWindows, ListCountsRowsRefusesToCloseWhileEditingAndReportsRefusedDel
     QStringList captions;
     for (auto* b : w.navPrincipal->findChildren<QPushButton*>())
         captions << b->text();
-    EXPECT_EQ(captions, QStringList({"Primeiro", "Último", "Adicionar", "Modificar", "Confirmar", "Cancelar",
-                                     "Apagar", "Atualizar"}));
+    EXPECT_EQ(captions, QStringList({"Primeiro", "Último", "Adicionar", "Modificar", "Confirmar",
+                                     "Cancelar", "Apagar", "Atualizar"}));
 
     w.nav(DBNavigator::Edit)->click();
     ASSERT_TRUE(tecnicos->tbl.isEditing());
     w.close();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR")});
+              QStringList{
+                  QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR")});
     w.nav(DBNavigator::Cancel)->click(); // no question in a list
     EXPECT_FALSE(tecnicos->tbl.isEditing());
 
@@ -295,9 +319,10 @@ TEST_F(BaseWindows, ListCountsRowsRefusesToCloseWhileEditingAndReportsRefusedDel
     tecnicos->tbl.beforeDelete = [](Dataset&) { return false; };
     dialogs.answers.enqueue(true);
     w.nav(DBNavigator::Delete)->click();
-    EXPECT_EQ(dialogs.texts(), QStringList({QStringLiteral("Deseja apagar este registro?"),
-                                            QStringLiteral("Este registro está sendo utilizado pelo sistema e não "
-                                                           "pode ser apagado")}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({QStringLiteral("Deseja apagar este registro?"),
+                           QStringLiteral("Este registro está sendo utilizado pelo sistema e não "
+                                          "pode ser apagado")}));
     tecnicos->tbl.beforeDelete = nullptr;
     dialogs.answers.enqueue(true);
     w.nav(DBNavigator::Delete)->click();
@@ -312,8 +337,9 @@ TEST_F(BaseWindows, ListCountsRowsRefusesToCloseWhileEditingAndReportsRefusedDel
 
 TEST_F(BaseWindows, ListGridTakesEnterAsTabAndAddsRowsFromTheLastOne) {
     TcadLista w(context, &tecnicos->tbl);
-    w.grdLista->datasetModel()->setColumns({{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 30, {}, false},
-                                            {QStringLiteral("TP_TECNICO"), QStringLiteral("Tipo"), 2, {}, false}});
+    w.grdLista->datasetModel()->setColumns(
+        {{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 30, {}, false},
+         {QStringLiteral("TP_TECNICO"), QStringLiteral("Tipo"), 2, {}, false}});
     ui::showActive(&w);
     w.grdLista->setFocus();
     w.grdLista->setCurrentIndex(w.grdLista->model()->index(0, 0));
@@ -338,7 +364,8 @@ TEST_F(BaseWindows, ListGridTakesEnterAsTabAndAddsRowsFromTheLastOne) {
     ASSERT_TRUE(tecnicos->tbl.setValue("TX_NOME", "MUDADO"));
     dialogs.answers.enqueue(false);
     ui::key(w.grdLista, Qt::Key_Escape);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Abandona as alterações nesse registro?")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Abandona as alterações nesse registro?")});
     EXPECT_TRUE(tecnicos->tbl.isEditing());
     dialogs.answers.enqueue(true);
     ui::key(w.grdLista, Qt::Key_Escape);

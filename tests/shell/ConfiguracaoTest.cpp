@@ -14,15 +14,20 @@ class Configuracao : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        ASSERT_TRUE(exec("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (3, 'Técnico de Campo')"));
-        ASSERT_TRUE(exec("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (4, 'Atendente')"));
-        ASSERT_TRUE(exec("INSERT INTO SRV_CONFIGURACAO (ID_CONFIGURACAO, TP_APLICACAO, ID_USUARIO, DT_ATUALIZACAO) "
+        ASSERT_TRUE(exec(
+            "INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (3, 'Técnico de Campo')"));
+        ASSERT_TRUE(
+            exec("INSERT INTO HMN_FUNCOES (ID_FUNCAO, TX_DESCRICAO) VALUES (4, 'Atendente')"));
+        ASSERT_TRUE(exec("INSERT INTO SRV_CONFIGURACAO (ID_CONFIGURACAO, TP_APLICACAO, ID_USUARIO, "
+                         "DT_ATUALIZACAO) "
                          "VALUES (1, 'S', 99, '2020-01-01')"));
-        ASSERT_TRUE(exec("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, ID_USUARIO, DT_ATUALIZACAO) "
+        ASSERT_TRUE(exec("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, ID_USUARIO, "
+                         "DT_ATUALIZACAO) "
                          "VALUES (1, 'Varejo', 99, '2020-01-01')"));
     }
     QVariant config(const char* column) {
-        return scalar(QStringLiteral("SELECT %1 FROM SRV_CONFIGURACAO WHERE ID_CONFIGURACAO = 1").arg(QLatin1String(column)));
+        return scalar(QStringLiteral("SELECT %1 FROM SRV_CONFIGURACAO WHERE ID_CONFIGURACAO = 1")
+                          .arg(QLatin1String(column)));
     }
 };
 
@@ -39,7 +44,9 @@ TEST_F(Configuracao, EscRefusesWhileBothRowsAreEditedCancelLeavesThemUnchanged) 
 
     ui::key(ui::focused() ? ui::focused() : &w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral(
+                  "Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.")});
     EXPECT_EQ(dialogs.shown.value(0).kind, Dialogs::Kind::Confirmation);
 
     w.cboAplicacao->choose(QStringLiteral("Manutenção em Veículos"));

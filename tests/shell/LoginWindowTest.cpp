@@ -32,13 +32,19 @@ protected:
         addUser(102, "BLOQ", "Bloqueado", "x", "S", "N");
         addUser(104, "NOVO", "Novo Usuário", "velha", "N", "S");
     }
-    void addUser(int id, const char* login, const char* name, const char* password, const char* blocked,
-                 const char* change) {
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_USUARIO, TX_NOME, TX_SENHA, ID_GRUPO, "
-                                        "TP_BLOQUEADA, TP_DESATIVADA, TP_ALTERAR_LOGON) VALUES (:ID, :U, :N, :S, 5, :B, 'N', :A)"),
-                         {{"ID", id}, {"U", QString::fromUtf8(login)}, {"N", QString::fromUtf8(name)},
-                          {"S", QString::fromUtf8(password)}, {"B", QString::fromLatin1(blocked)},
-                          {"A", QString::fromLatin1(change)}}));
+    void addUser(int id, const char* login, const char* name, const char* password,
+                 const char* blocked, const char* change) {
+        ASSERT_TRUE(exec(
+            QStringLiteral(
+                "INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_USUARIO, TX_NOME, TX_SENHA, ID_GRUPO, "
+                "TP_BLOQUEADA, TP_DESATIVADA, TP_ALTERAR_LOGON) VALUES (:ID, :U, :N, :S, 5, :B, "
+                "'N', :A)"),
+            {{"ID", id},
+             {"U", QString::fromUtf8(login)},
+             {"N", QString::fromUtf8(name)},
+             {"S", QString::fromUtf8(password)},
+             {"B", QString::fromLatin1(blocked)},
+             {"A", QString::fromLatin1(change)}}));
     }
     // Types into the boxes and presses "&OK" as the user does.
     static void attempt(TfrmLogin& w, const QString& name, const QString& password) {
@@ -63,7 +69,8 @@ TEST_F(LoginWindow, ThreeFailuresEndTheProgramAndTheNameIsRemembered) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(dialogs.ended);
     attempt(w, QStringLiteral("maria"), QStringLiteral("outra"));
-    EXPECT_EQ(dialogs.texts(), QStringList({"USUÁRIO INEXISTENTE", "SENHA INCORRETA", "SENHA INCORRETA"}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"USUÁRIO INEXISTENTE", "SENHA INCORRETA", "SENHA INCORRETA"}));
     EXPECT_EQ(dialogs.shown.value(0).kind, Dialogs::Kind::Warning);
     EXPECT_TRUE(dialogs.ended);
     EXPECT_FALSE(w.isVisible());
@@ -124,8 +131,10 @@ TEST_F(LoginWindow, ForcedPasswordChangeRefusesTheOldOneThenStoresTheNew) {
                                             "AS SENHAS DIGITADAS NÃO COINCIDEM."}));
     EXPECT_FALSE(dialogs.ended);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(scalar("SELECT TX_SENHA FROM SIS_USUARIOS WHERE ID_USUARIO = 104").toString(), QStringLiteral("nova1"));
-    EXPECT_EQ(scalar("SELECT TP_ALTERAR_LOGON FROM SIS_USUARIOS WHERE ID_USUARIO = 104").toString(), QStringLiteral("N"));
+    EXPECT_EQ(scalar("SELECT TX_SENHA FROM SIS_USUARIOS WHERE ID_USUARIO = 104").toString(),
+              QStringLiteral("nova1"));
+    EXPECT_EQ(scalar("SELECT TP_ALTERAR_LOGON FROM SIS_USUARIOS WHERE ID_USUARIO = 104").toString(),
+              QStringLiteral("N"));
 
     // Cancelling the change ends the program.
     ASSERT_TRUE(exec("UPDATE SIS_USUARIOS SET TP_ALTERAR_LOGON = 'S' WHERE ID_USUARIO = 104"));

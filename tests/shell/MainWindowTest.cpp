@@ -22,8 +22,7 @@
 namespace {
 
 // Runs `fn` on the first window of type T that becomes modal (it runs its own loop).
-template <class T>
-void onModal(std::function<void(T*)> fn) {
+template <class T> void onModal(std::function<void(T*)> fn) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, fn] {
@@ -61,20 +60,23 @@ protected:
 TEST_F(MainWindow, MenusAndToolbarCarryTheirCaptionsInOrder) {
     TfrmKestrel w(context);
     EXPECT_EQ(w.menuCaptions("&Cadastro"),
-              QStringList({"Clientes", "Equipamentos", "Veículos", "-", "Vendedores", "Técnicos", "-", "Serviços",
-                           "Séries de Notas de Serviço", "Natureza dos Serviços", "-", "Tipos de Ordens", "-",
-                           "Configuração", "Configuração Financeira", "-", "Efetuar Logoff", "&Sair"}));
-    EXPECT_EQ(w.menuCaptions("&Movimento"), QStringList({"Orçamentos de Serviço", "Ordens de Serviço", "-", "Contratos",
-                                                         "Faturamento", "-", "Notas Fiscais"}));
+              QStringList({"Clientes", "Equipamentos", "Veículos", "-", "Vendedores", "Técnicos",
+                           "-", "Serviços", "Séries de Notas de Serviço", "Natureza dos Serviços",
+                           "-", "Tipos de Ordens", "-", "Configuração", "Configuração Financeira",
+                           "-", "Efetuar Logoff", "&Sair"}));
+    EXPECT_EQ(w.menuCaptions("&Movimento"),
+              QStringList({"Orçamentos de Serviço", "Ordens de Serviço", "-", "Contratos",
+                           "Faturamento", "-", "Notas Fiscais"}));
     EXPECT_EQ(w.menuCaptions("Relatórios"),
-              QStringList({"Ordens de Serviço", "Ordens de Serviço por Técnico", "-", "Notas de Serviço"}));
+              QStringList(
+                  {"Ordens de Serviço", "Ordens de Serviço por Técnico", "-", "Notas de Serviço"}));
     EXPECT_EQ(w.menuCaptions("Ajuda"), QStringList({"Notas das Versões", "-", "Sobre"}));
     EXPECT_EQ(w.action("&Sair")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QStringList toolbar;
     for (QAction* a : w.tbrPrincipal->actions())
         toolbar << a->text();
-    EXPECT_EQ(toolbar, QStringList({"&Clientes", "Serviços", "Contratos", "&Orçamentos de Serviço", "Ordens de Serviço",
-                                    "Notas de Serviço"}));
+    EXPECT_EQ(toolbar, QStringList({"&Clientes", "Serviços", "Contratos", "&Orçamentos de Serviço",
+                                    "Ordens de Serviço", "Notas de Serviço"}));
     EXPECT_FALSE(w.tbrPrincipal->isMovable());
     EXPECT_EQ(sistema->ModuleName, QStringLiteral("KESTREL"));
 }
@@ -86,17 +88,19 @@ TEST_F(MainWindow, ShowSetsCaptionDatabasePanelLogoAndTheApplicationMenus) {
         const char* aplicacao;
         bool veiculos, equipamentos;
     };
-    for (const Case& k : {Case{"S", false, false}, Case{"V", true, false}, Case{"E", false, true}}) {
+    for (const Case& k :
+         {Case{"S", false, false}, Case{"V", true, false}, Case{"E", false, true}}) {
         exec("DELETE FROM SRV_CONFIGURACAO");
-        ASSERT_TRUE(exec("INSERT INTO SRV_CONFIGURACAO (ID_CONFIGURACAO, TP_APLICACAO) VALUES (1, :A)",
-                         {{"A", QString::fromLatin1(k.aplicacao)}}));
+        ASSERT_TRUE(
+            exec("INSERT INTO SRV_CONFIGURACAO (ID_CONFIGURACAO, TP_APLICACAO) VALUES (1, :A)",
+                 {{"A", QString::fromLatin1(k.aplicacao)}}));
         auto w = shown();
         EXPECT_EQ(w->action("Veículos")->isVisible(), k.veiculos) << k.aplicacao;
         EXPECT_EQ(w->action("Equipamentos")->isVisible(), k.equipamentos) << k.aplicacao;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrel - Oficina Boa Vista"));
         EXPECT_EQ(w->stbStatus->panelText(1), QStringLiteral("Dados: %1 (2.80)").arg(db));
         EXPECT_TRUE(w->imgFundo->pixmap().isNull()); // no logo stored
-        w->action("Equipamentos")->trigger();      // opens nothing
+        w->action("Equipamentos")->trigger();        // opens nothing
         EXPECT_TRUE(dialogs.texts().isEmpty());
     }
 
@@ -114,11 +118,15 @@ TEST_F(MainWindow, ShowSetsCaptionDatabasePanelLogoAndTheApplicationMenus) {
 }
 
 TEST_F(MainWindow, LoginSetsTheUserPanelAndAGroupWithoutTheModuleEndsTheProgram) {
-    ASSERT_TRUE(exec("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO) VALUES (50, 'SEM SERVICOS', 1)"));
-    ASSERT_TRUE(exec("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_USUARIO, TX_NOME, TX_SENHA, ID_GRUPO) "
-                     "VALUES (60, 'PEDRO', 'Pedro Alves', 'p', 50)"));
-    ASSERT_TRUE(exec("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO, TX_DESCRICAO) VALUES (70, 'SRV', 'Serviços')"));
-    ASSERT_TRUE(exec("INSERT INTO SIS_GRUPOS_ACESSOS (ID_GRUPO, ID_ACESSO, TP_ACESSO) VALUES (50, 70, 'N')"));
+    ASSERT_TRUE(exec("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO) VALUES (50, 'SEM "
+                     "SERVICOS', 1)"));
+    ASSERT_TRUE(
+        exec("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_USUARIO, TX_NOME, TX_SENHA, ID_GRUPO) "
+             "VALUES (60, 'PEDRO', 'Pedro Alves', 'p', 50)"));
+    ASSERT_TRUE(exec("INSERT INTO SIS_ACESSOS (ID_ACESSO, CD_ACESSO, TX_DESCRICAO) VALUES (70, "
+                     "'SRV', 'Serviços')"));
+    ASSERT_TRUE(exec(
+        "INSERT INTO SIS_GRUPOS_ACESSOS (ID_GRUPO, ID_ACESSO, TP_ACESSO) VALUES (50, 70, 'N')"));
     auto w = shown();
     auto login = [](const char* name, const char* password) {
         onModal<TfrmLogin>([name, password](TfrmLogin* l) {
@@ -139,7 +147,8 @@ TEST_F(MainWindow, LoginSetsTheUserPanelAndAGroupWithoutTheModuleEndsTheProgram)
     login("pedro", "P");
     w->tmrLoginTimer();
     EXPECT_EQ(w->stbStatus->panelText(0), QStringLiteral("Usuário: Pedro Alves"));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Este usuário não tem acesso a este módulo")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Este usuário não tem acesso a este módulo")});
     EXPECT_EQ(dialogs.shown.value(0).kind, Dialogs::Kind::Plain);
     EXPECT_TRUE(dialogs.ended);
 }
@@ -165,17 +174,21 @@ TEST_F(MainWindow, InvoiceEntryDependsOnTheActiveSeries) {
     fake("TmovNotas");
     fake("TfrmSelecionarSerieServicos", QDialog::Rejected);
     auto w = shown();
-    ASSERT_TRUE(exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (1, 'A', 'I')"));
+    ASSERT_TRUE(
+        exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (1, 'A', 'I')"));
     w->action("Notas Fiscais")->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("VOCÊ DEVE CADASTRAR UMA SÉRIE PARA AS NOTAS DE SERVIÇO.")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "VOCÊ DEVE CADASTRAR UMA SÉRIE PARA AS NOTAS DE SERVIÇO.")});
     EXPECT_TRUE(opened.isEmpty());
 
-    ASSERT_TRUE(exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (2, 'B', 'A')"));
+    ASSERT_TRUE(
+        exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (2, 'B', 'A')"));
     w->action("tbr:Notas de Serviço")->trigger();
     EXPECT_EQ(opened, QStringList{"TmovNotas:2"}); // the only active series, without choosing
 
     opened.clear();
-    ASSERT_TRUE(exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (3, 'C', 'A')"));
+    ASSERT_TRUE(
+        exec("INSERT INTO SRV_SERIES (ID_SERIE, CD_SERIE, TP_SITUACAO) VALUES (3, 'C', 'A')"));
     w->action("Notas Fiscais")->trigger();
     EXPECT_EQ(opened, QStringList{"TfrmSelecionarSerieServicos"}); // cancelled: no invoice window
 }
@@ -194,7 +207,8 @@ TEST_F(MainWindow, ClosingOffersTheBackupOnlyWhenTheUserWantsTheReminder) {
         bool answer;
         bool asked, ran;
     };
-    for (const Case& k : {Case{"N", true, false, false}, Case{"S", false, true, false}, Case{"S", true, true, true}}) {
+    for (const Case& k : {Case{"N", true, false, false}, Case{"S", false, true, false},
+                          Case{"S", true, true, true}}) {
         dialogs.clear();
         QFile::remove(marker);
         sistema->BackupReminder = QString::fromLatin1(k.reminder);
@@ -202,7 +216,9 @@ TEST_F(MainWindow, ClosingOffersTheBackupOnlyWhenTheUserWantsTheReminder) {
         auto w = shown();
         w->setBackupCommand(script);
         EXPECT_TRUE(w->close());
-        EXPECT_EQ(dialogs.texts(), k.asked ? QStringList{QStringLiteral("Deseja realizar o BACKUP agora?")} : QStringList{});
+        EXPECT_EQ(dialogs.texts(),
+                  k.asked ? QStringList{QStringLiteral("Deseja realizar o BACKUP agora?")}
+                          : QStringList{});
         for (int i = 0; i < 100 && k.ran && !QFile::exists(marker); ++i)
             QThread::msleep(20);
         EXPECT_EQ(QFile::exists(marker), k.ran) << k.reminder << k.answer;

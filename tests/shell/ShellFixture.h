@@ -25,12 +25,17 @@ protected:
         db = testdb::freshDatabase(QStringLiteral("shell"));
         QFile ini(folder.path() + QStringLiteral("/sistema.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Dados]\nDir=%1\n[Sistema]\nAjustarDataHora=false\n").arg(db).toUtf8());
+        ini.write(
+            QStringLiteral("[Dados]\nDir=%1\n[Sistema]\nAjustarDataHora=false\n").arg(db).toUtf8());
         ini.close();
-        sistema = std::make_unique<TdtmSistema>(dialogs, folder.path(), QStringList{}, QStringLiteral("1.0.0"));
+        sistema = std::make_unique<TdtmSistema>(dialogs, folder.path(), QStringList{},
+                                                QStringLiteral("1.0.0"));
         ASSERT_TRUE(sistema->DataModuleCreate());
         sistema->CurrentUserId =
-            sistema->connection().scalar(QStringLiteral("SELECT ID_USUARIO FROM SIS_USUARIOS WHERE TX_USUARIO = 'MASTER'")).toInt();
+            sistema->connection()
+                .scalar(QStringLiteral(
+                    "SELECT ID_USUARIO FROM SIS_USUARIOS WHERE TX_USUARIO = 'MASTER'"))
+                .toInt();
         context.dialogs = &dialogs;
         context.sistema = sistema.get();
         context.windows = &windows;
@@ -39,7 +44,9 @@ protected:
         sistema.reset();
         QFile::remove(db);
     }
-    bool exec(const QString& sql, const QVariantMap& params = {}) { return sistema->connection().execute(sql, params); }
+    bool exec(const QString& sql, const QVariantMap& params = {}) {
+        return sistema->connection().execute(sql, params);
+    }
     QVariant scalar(const QString& sql, const QVariantMap& params = {}) {
         sistema->connection().refreshReads();
         return sistema->connection().scalar(sql, params);
@@ -76,6 +83,8 @@ inline void type(QWidget* target, const QString& text) {
         key(target, c.toUpper().unicode(), QString(c));
 }
 
-inline QWidget* focused() { return QApplication::focusWidget(); }
+inline QWidget* focused() {
+    return QApplication::focusWidget();
+}
 
 } // namespace ui

@@ -1,5 +1,5 @@
-#include "forms/ScriptedDialogs.h"
 #include "shell/SingleInstance.h"
+#include "forms/ScriptedDialogs.h"
 #include "shell/frmKestrel.h"
 #include "system/Context.h"
 
@@ -34,7 +34,8 @@ QString secondCopy(const QString& instance, const char* answer) {
     env.insert(QStringLiteral("KESTREL_TEST_ANSWER"), QString::fromLatin1(answer));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=SingleInstance.DISABLED_SecondCopy")});
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=SingleInstance.DISABLED_SecondCopy")});
     QElapsedTimer t;
     t.start();
     while (!p.waitForFinished(10) && t.elapsed() < 30000)
@@ -46,7 +47,8 @@ QString secondCopy(const QString& instance, const char* answer) {
 }
 
 TEST(SingleInstance, ASecondStartAsksAndNoBringsTheRunningWindowForward) {
-    const QString name = QStringLiteral("TfrmKestrel-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("TfrmKestrel-test-") + QUuid::createUuid().toString(QUuid::Id128);
     // Nobody running: no question, the copy starts.
     EXPECT_EQ(secondCopy(name, "N"), QStringLiteral("questions=0 start=1 text="));
 
@@ -58,7 +60,8 @@ TEST(SingleInstance, ASecondStartAsksAndNoBringsTheRunningWindowForward) {
     ASSERT_TRUE(first.listen());
     QObject::connect(&first, &SingleInstance::raiseRequested, &running, &TfrmKestrel::bringToFront);
 
-    const QString question = QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?");
+    const QString question =
+        QStringLiteral("O KESTREL já está sendo executado, deseja abrir outra vez?");
     EXPECT_EQ(secondCopy(name, "S"), QStringLiteral("questions=1 start=1 text=") + question);
     EXPECT_FALSE(running.isVisible());
 

@@ -29,15 +29,17 @@ TEST_F(ShellFixture, AboutShowsTheSplashThatClosesOnAClickOrByItsTimer) {
             EXPECT_TRUE(splash->tmrClose->isActive());
             EXPECT_EQ(splash->tmrClose->interval(), 10000);
             if (click) {
-                QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(splash->imgSplash, &press);
             } else {
                 splash->tmrClose->start(1); // the ten seconds, shortened
             }
         });
         w.action("Sobre")->trigger(); // returns once the splash closed
-        EXPECT_EQ(seen, QStringList({"Gestão de Serviços", "Versão 2.80.220.0", "500x300", "#000000"})) << click;
+        EXPECT_EQ(seen,
+                  QStringList({"Gestão de Serviços", "Versão 2.80.220.0", "500x300", "#000000"}))
+            << click;
     }
 
     QString notas;
