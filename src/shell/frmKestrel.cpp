@@ -42,6 +42,8 @@ TfrmKestrel::TfrmKestrel(Context& context, QWidget* parent)
     imgFundo->setObjectName(QStringLiteral("imgFundo"));
     imgFundo->setAlignment(Qt::AlignCenter);
     imgFundo->setAutoFillBackground(true);
+    imgFundo->setSizePolicy(QSizePolicy::Ignored,
+                            QSizePolicy::Ignored); // the logo never sizes the window
     imgFundo->setPalette(p);
     setCentralWidget(imgFundo);
 
@@ -226,11 +228,27 @@ void TfrmKestrel::FormShow() {
 
 void TfrmKestrel::loadLogo(const QByteArray& image) {
     // BMP, PNG or JPEG: the format is recognised from the data; anything else shows nothing.
-    QPixmap logo;
-    if (!image.isEmpty() && logo.loadFromData(image))
-        imgFundo->setPixmap(logo);
-    else
+    m_logo = QPixmap();
+    if (!image.isEmpty()) m_logo.loadFromData(image);
+    showLogo();
+}
+
+void TfrmKestrel::showLogo() {
+    // Centred at its own size; a logo larger than the window is shrunk, keeping its shape.
+    if (m_logo.isNull()) {
         imgFundo->clear();
+        return;
+    }
+    const QSize room = imgFundo->contentsRect().size();
+    if (room.isValid() && (m_logo.width() > room.width() || m_logo.height() > room.height()))
+        imgFundo->setPixmap(m_logo.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        imgFundo->setPixmap(m_logo);
+}
+
+void TfrmKestrel::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    showLogo();
 }
 
 void TfrmKestrel::tmrLoginTimer() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 
 class QAction;
 class QLabel;
@@ -48,16 +49,19 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* addItem(class QMenu* menu, const QString& caption, const QString& window = {});
     void buildMenu();
     void buildToolBar();
     void loadLogo(const QByteArray& image);
+    void showLogo();
 
     Context& m_context;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
+    QPixmap m_logo;
     QString m_backupCommand;
     QString m_description = QStringLiteral("Gestão de Serviços");
     QString m_version;

@@ -104,16 +104,34 @@ TEST_F(MainWindow, ShowSetsCaptionDatabasePanelLogoAndTheApplicationMenus) {
         EXPECT_TRUE(dialogs.texts().isEmpty());
     }
 
-    for (const char* format : {"BMP", "PNG", "JPG"}) {
-        QImage logo(40, 30, QImage::Format_RGB32);
+    // BMP, PNG and JPEG logos show at their size; one larger than the window shrinks to fit.
+    struct Logo {
+        const char* format;
+        QSize size, shown;
+    };
+    for (const Logo& k : {Logo{"BMP", {40, 30}, {40, 30}}, Logo{"PNG", {40, 30}, {40, 30}},
+                          Logo{"JPG", {40, 30}, {40, 30}}, Logo{"PNG", {4000, 3000}, {}}}) {
+        QImage logo(k.size, QImage::Format_RGB32);
         logo.fill(Qt::darkGreen);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(logo.save(&buffer, format));
+        ASSERT_TRUE(logo.save(&buffer, k.format));
         ASSERT_TRUE(exec("UPDATE SIS_EMPRESA SET BL_LOGOMARCA = :LOGO", {{"LOGO", bytes}}));
         auto w = shown();
-        EXPECT_EQ(w->imgFundo->pixmap().size(), QSize(40, 30)) << format;
+        w->resize(1000, 700);
+        QApplication::processEvents();
+        const QSize got = w->imgFundo->pixmap().size();
+        if (k.shown.isValid()) {
+            EXPECT_EQ(got, k.shown) << k.format;
+        } else {
+            const QSize room = w->imgFundo->contentsRect().size();
+            EXPECT_TRUE(got.width() == room.width() || got.height() == room.height())
+                << got.width();
+            EXPECT_LE(got.width(), room.width());
+            EXPECT_LE(got.height(), room.height());
+            EXPECT_NEAR(double(got.width()) / got.height(), 4.0 / 3.0, 0.02);
+        }
     }
 }
 
