@@ -99,19 +99,23 @@ bool Connection::attach(bool createNew, int pageSize) {
     return true;
 }
 
+void Connection::endReadTransaction() {
+    if (!m_readTx)
+        return;
+    fbapi::Status status;
+    try {
+        m_readTx->commit(&status);
+    } catch (const FbException&) {
+        m_readTx->release();
+    }
+    m_readTx = nullptr;
+}
+
 void Connection::releaseAll() {
     if (m_scope) {
         m_scope->markFailed();
     }
-    if (m_readTx) {
-        fbapi::Status status;
-        try {
-            m_readTx->commit(&status);
-        } catch (const FbException&) {
-            m_readTx->release();
-        }
-        m_readTx = nullptr;
-    }
+    endReadTransaction();
     if (m_attachment) {
         fbapi::Status status;
         try {
@@ -129,15 +133,7 @@ void Connection::close() { releaseAll(); }
 bool Connection::dropDatabase() {
     if (!m_attachment)
         return false;
-    if (m_readTx) {
-        fbapi::Status status;
-        try {
-            m_readTx->commit(&status);
-        } catch (const FbException&) {
-            m_readTx->release();
-        }
-        m_readTx = nullptr;
-    }
+    endReadTransaction();
     fbapi::Status status;
     try {
         m_attachment->dropDatabase(&status);
@@ -164,43 +160,17 @@ void Connection::reportError(const DbError& error) {
                          << (error.sql.isEmpty() ? QString() : QStringLiteral("in: ") + error.sql);
 }
 
-ITransaction* Connection::readTransaction() {
-    if (m_readTx || !m_attachment)
-        return m_readTx;
+ITransaction* Connection::startTransaction(bool write) {
     fbapi::Status status;
     IXpbBuilder* tpb = nullptr;
     try {
         tpb = fbapi::util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&status, isc_tpb_read);
+        tpb->insertTag(&status, write ? isc_tpb_write : isc_tpb_read);
         tpb->insertTag(&status, isc_tpb_read_committed);
         tpb->insertTag(&status, isc_tpb_rec_version);
-        tpb->insertTag(&status, isc_tpb_nowait);
-        m_readTx = m_attachment->startTransaction(&status, tpb->getBufferLength(&status),
-                                                  tpb->getBuffer(&status));
-        tpb->dispose();
-    } catch (const FbException& e) {
-        if (tpb)
-            tpb->dispose();
-        reportError(fbapi::errorFrom(e));
-    }
-    return m_readTx;
-}
-
-ITransaction* Connection::startWriteTransaction() {
-    if (!m_attachment) {
-        reportError(fbapi::clientError(dbcodes::kNetworkError,
-                                       QStringLiteral("Não há conexão com o banco de dados.")));
-        return nullptr;
-    }
-    fbapi::Status status;
-    IXpbBuilder* tpb = nullptr;
-    try {
-        tpb = fbapi::util()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
-        tpb->insertTag(&status, isc_tpb_wait);
-        if (m_params.lockTimeoutSeconds > 0)
+        // Readers never wait; writers wait a while for another workstation's lock.
+        tpb->insertTag(&status, write ? isc_tpb_wait : isc_tpb_nowait);
+        if (write && m_params.lockTimeoutSeconds > 0)
             tpb->insertInt(&status, isc_tpb_lock_timeout, m_params.lockTimeoutSeconds);
         ITransaction* tx = m_attachment->startTransaction(&status, tpb->getBufferLength(&status),
                                                           tpb->getBuffer(&status));
@@ -212,6 +182,21 @@ ITransaction* Connection::startWriteTransaction() {
         reportError(fbapi::errorFrom(e));
         return nullptr;
     }
+}
+
+ITransaction* Connection::readTransaction() {
+    if (!m_readTx && m_attachment)
+        m_readTx = startTransaction(false);
+    return m_readTx;
+}
+
+ITransaction* Connection::startWriteTransaction() {
+    if (!m_attachment) {
+        reportError(fbapi::clientError(dbcodes::kNetworkError,
+                                       QStringLiteral("Não há conexão com o banco de dados.")));
+        return nullptr;
+    }
+    return startTransaction(true);
 }
 
 void Connection::refreshReads() {

@@ -90,6 +90,8 @@ public:
 private:
     friend class TransactionScope;
     bool attach(bool createNew, int pageSize);
+    Firebird::ITransaction* startTransaction(bool write);
+    void endReadTransaction();
     void releaseAll();
 
     ConnectionParams m_params;
