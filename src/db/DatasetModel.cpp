@@ -157,6 +157,10 @@ void DatasetModel::attachSelectionModel(QItemSelectionModel* selection) {
     m_selection = selection;
     if (!selection)
         return;
+    // A view submits its model whenever its current row changes, also when the dataset itself
+    // moved, which would cancel a row just inserted elsewhere. The dataset posts a pending
+    // edit itself when the view moves it to another row.
+    disconnect(selection, SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), this, SLOT(submit()));
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (m_syncing || !current.isValid() || !m_dataset)

@@ -50,11 +50,6 @@ void DBGrid::setDataset(Dataset* dataset) {
     m_model = new DatasetModel(dataset, this);
     m_model->setEditable(m_editable);
     setModel(m_model);
-    // The view submits its model whenever its current row changes, also when the dataset
-    // itself moved (a row just inserted by the navigator would be cancelled at once). The
-    // dataset posts a pending edit itself when the grid moves it to another row.
-    disconnect(selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), m_model,
-               SLOT(submit()));
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
     if (dataset) connect(dataset, &Dataset::stateChanged, this, [this] { m_typed = false; });
