@@ -748,27 +748,27 @@ bool Dataset::edit() {
     return true;
 }
 
-bool Dataset::insert() {
+// What Insert and Append share: leave the current row, save a new master first (a detail
+// row never refers to an unsaved master; the master goes back to edit), BeforeInsert.
+bool Dataset::readyToInsert() {
     if (!isActive() || !checkBrowseMode())
         return false;
     if (m_master && m_postMasterOnInsert && m_master->state() == State::Insert) {
         if (!m_master->post() || !m_master->edit())
             return false;
     }
-    if (!runGuard(beforeInsert))
+    return runGuard(beforeInsert);
+}
+
+bool Dataset::insert() {
+    if (!readyToInsert())
         return false;
     insertRowAt(m_cur < 0 ? 0 : m_cur, m_codec.emptyRow());
     return true;
 }
 
 bool Dataset::append() {
-    if (!isActive() || !checkBrowseMode())
-        return false;
-    if (m_master && m_postMasterOnInsert && m_master->state() == State::Insert) {
-        if (!m_master->post() || !m_master->edit())
-            return false;
-    }
-    if (!runGuard(beforeInsert))
+    if (!readyToInsert())
         return false;
     fetchAll();
     insertRowAt(visibleCount(), m_codec.emptyRow());

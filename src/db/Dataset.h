@@ -230,6 +230,7 @@ private:
     void calculateEditBuffer();
     bool passesFilter(const QByteArray& row) const;
     void rebuildVisible();
+    bool readyToInsert();
     void insertRowAt(int pos, const QByteArray& row);
     void removeRowAt(int pos);
     void moveTo(int pos);

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "db/TransactionScope.h"
+#include "support/SuiteDatabaseTest.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +15,20 @@
 namespace {
 
 // A connection on a fresh database with one table holding every column type the program uses.
-class ConnectionTest : public ::testing::Test {
+class ConnectionTest : public SuiteDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        path = new QString(testdb::freshDatabase(QStringLiteral("connection")));
-    }
-    static void TearDownTestSuite() {
-        QFile::remove(*path);
-        delete path;
-    }
     void SetUp() override {
-        c.setErrorHandler([this](const DbError& e) { errors << e; });
-        ConnectionParams p;
-        p.database = *path;
-        ASSERT_TRUE(c.open(p));
-        c.execute(QStringLiteral("DROP TABLE T_TIPOS"));
-        errors.clear();
+        SuiteDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dropTables({"T_TIPOS"});
         ASSERT_TRUE(c.execute(QStringLiteral(
             "CREATE TABLE T_TIPOS (ID_TIPO INTEGER NOT NULL PRIMARY KEY, NR_CURTO SMALLINT, "
             "VL_VALOR DOUBLE PRECISION, PR_TAXA NUMERIC(9,2), PR_ALIQ NUMERIC(9,3), "
             "TX_NOME VARCHAR(20), TP_FLAG CHAR(1), DT_DATA DATE, TL_MEMO BLOB SUB_TYPE 1, "
             "BL_DADOS BLOB SUB_TYPE 0)")));
     }
-    static QString* path;
-    Connection c;
-    QList<DbError> errors;
 };
-QString* ConnectionTest::path = nullptr;
 
 TEST_F(ConnectionTest, EveryColumnTypeRoundTripsThroughNamedParameters) {
     const QDateTime when(QDate(2026, 12, 31), QTime(23, 59, 58));

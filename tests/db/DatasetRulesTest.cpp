@@ -2,32 +2,24 @@
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "support/SuiteDatabaseTest.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QItemSelectionModel>
 #include <stdexcept>
 
 namespace {
 
 // Orders and their lines, the shape of every master-detail pair of the data modules.
-class DatasetRulesTest : public ::testing::Test {
+class DatasetRulesTest : public SuiteDatabaseTest {
 protected:
-    static void SetUpTestSuite() { path = new QString(testdb::freshDatabase(QStringLiteral("dataset-rules"))); }
-    static void TearDownTestSuite() {
-        QFile::remove(*path);
-        delete path;
-    }
     void SetUp() override {
-        c.setErrorHandler([this](const DbError& e) { errors << e; });
-        ConnectionParams p;
-        p.database = *path;
-        ASSERT_TRUE(c.open(p));
-        for (const char* t : {"T_LINHAS", "T_PEDIDOS", "T_SITUACOES"})
-            c.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
-        errors.clear();
+        SuiteDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dropTables({"T_LINHAS", "T_PEDIDOS", "T_SITUACOES"});
         ASSERT_TRUE(c.execute(QStringLiteral(
             "CREATE TABLE T_PEDIDOS (ID_PEDIDO INTEGER NOT NULL PRIMARY KEY, TX_CLIENTE VARCHAR(30), "
             "TP_SITUACAO CHAR(1), VL_TOTAL DOUBLE PRECISION, PR_DESCONTO NUMERIC(9,2), DT_EMISSAO DATE)")));
@@ -53,14 +45,10 @@ protected:
 
     int count(const QString& sql) { return c.scalar(sql).toInt(); }
 
-    static QString* path;
-    Connection c;
-    QList<DbError> errors;
     Dataset pedidos{c};
     Dataset linhas{c};
     int nextId = 1000;
 };
-QString* DatasetRulesTest::path = nullptr;
 
 TEST_F(DatasetRulesTest, EventsFireInOrderAndBeforeHandlersAbort) {
     QStringList log;

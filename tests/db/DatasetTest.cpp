@@ -2,31 +2,23 @@
 #include "db/Dataset.h"
 #include "db/Query.h"
 #include "db/TransactionScope.h"
+#include "support/SuiteDatabaseTest.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QFile>
 
 namespace {
 
 // One fresh database per suite; each test gets its own tables filled the same way.
-class DatasetTest : public ::testing::Test {
+class DatasetTest : public SuiteDatabaseTest {
 protected:
-    static void SetUpTestSuite() { path = new QString(testdb::freshDatabase(QStringLiteral("dataset"))); }
-    static void TearDownTestSuite() {
-        QFile::remove(*path);
-        delete path;
-    }
     void SetUp() override {
-        c.setErrorHandler([this](const DbError& e) { errors << e; });
-        ConnectionParams p;
-        p.database = *path;
-        ASSERT_TRUE(c.open(p));
-        for (const char* t : {"T_ITENS", "T_TIPOS", "T_GRUPOS"})
-            c.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
-        errors.clear();
+        SuiteDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dropTables({"T_ITENS", "T_TIPOS", "T_GRUPOS"});
         ASSERT_TRUE(c.execute(QStringLiteral(
             "CREATE TABLE T_TIPOS (ID_TIPO INTEGER NOT NULL PRIMARY KEY, NR_CURTO SMALLINT, "
             "NR_GRANDE INTEGER, VL_VALOR DOUBLE PRECISION, PR_TAXA NUMERIC(9,2), VL_LONGO NUMERIC(15,2), "
@@ -55,11 +47,7 @@ protected:
 
     QVariant db(const QString& sql) { return c.scalar(sql); }
 
-    static QString* path;
-    Connection c;
-    QList<DbError> errors;
 };
-QString* DatasetTest::path = nullptr;
 
 TEST_F(DatasetTest, DerivesUpdateTableKeyAndFieldMetadata) {
     Dataset ds(c);
