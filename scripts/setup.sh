@@ -12,6 +12,7 @@ PACKAGES=(
   libzint-dev libxlsxwriter-dev libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev
   xdg-utils xvfb x11-utils imagemagick poppler-utils zbar-tools fonts-dejavu-core
+  fonts-liberation2 ccache
 )
 
 missing=()
@@ -29,5 +30,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
-cmake --build build
+BUILD_DIR=${BUILD_DIR:-build}
+# ccache keeps rebuilds of unchanged sources cheap, also across checkouts of the project.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+cmake --build "$BUILD_DIR"

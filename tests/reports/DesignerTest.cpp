@@ -608,7 +608,7 @@ TEST_F(DesignerTest, EditReportOnAnUnreadableStoredTemplateSaysSoAndOpensTheBuil
         QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) "
                        "VALUES (1, :NOME, :MODELO)"),
         {{QStringLiteral("NOME"), kName},
-         {QStringLiteral("MODELO"), QStringLiteral("object ppReport: TppReport")}}));
+         {QStringLiteral("MODELO"), QStringLiteral("-- no template here --")}}));
     QTimer::singleShot(0, [] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<TfrmEditarRelatorio*>(top); w && w->isVisible()) {

@@ -135,8 +135,14 @@ TEST(ReportTemplateJson, ABandSwitchedOffKeepsItsSubReports) {
 
 TEST(ReportTemplateJson, ForeignOrNewerTextIsRefused) {
     QString error;
-    EXPECT_FALSE(ReportTemplate::fromBytes("TppReport object ppReport1", &error));
-    EXPECT_FALSE(error.isEmpty());
+    // Bytes that are not JSON, nothing at all, and JSON of another shape.
+    for (const QByteArray& text :
+         {QByteArray("\x01\x02 no template here"), QByteArray(), QByteArray("[1, 2, 3]"),
+          QByteArray(R"({"rows":[{"a":1}]})")}) {
+        error.clear();
+        EXPECT_FALSE(ReportTemplate::fromBytes(text, &error)) << text.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << text.toStdString();
+    }
     EXPECT_FALSE(
         ReportTemplate::fromBytes(R"({"format":"kestrel-report","version":99,"body":{}})", &error));
     EXPECT_TRUE(error.contains(QLatin1String("99")));
@@ -194,7 +200,7 @@ TEST_F(TemplateStoreTest, UnreadableStoredTextIsKeptAndTheBuiltInUsed) {
     Connection& c = sistema->connection();
     ASSERT_TRUE(c.execute(
         QStringLiteral("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) "
-                       "VALUES (1, 'DARF', 'object ppReport: TppReport')")));
+                       "VALUES (1, 'DARF', '{\"rows\":[]}')")));
     ReportTemplateStore store(*sistema);
     ReportTemplate builtIn;
     builtIn.name = QStringLiteral("DARF");
@@ -203,7 +209,7 @@ TEST_F(TemplateStoreTest, UnreadableStoredTextIsKeptAndTheBuiltInUsed) {
     EXPECT_TRUE(loaded.layout == builtIn);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_RELATORIOS")).toInt(), 1);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT TL_RELATORIO FROM SIS_RELATORIOS")).toString(),
-              QStringLiteral("object ppReport: TppReport"));
+              QStringLiteral("{\"rows\":[]}"));
 
     // Saving from the designer replaces it.
     ASSERT_TRUE(store.save(QStringLiteral("DARF"), builtIn));
