@@ -6,6 +6,7 @@
 #include "finance/dtmQuennet.h"
 #include "forms/QtDialogs.h"
 #include "forms/WindowRegistry.h"
+#include "shell/DesktopSetup.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmKestrel.h"
 #include "shell/frmSplash.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLocale>
 #include <QPointer>
 #include <QScreen>
 #include <QTextStream>
@@ -125,7 +125,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Talvoren"));
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    DesktopSetup::apply();
 
     QtDialogs qtDialogs;
     Dialogs& dialogs = qtDialogs;

@@ -199,7 +199,9 @@ void Dataset::setDisplayLabel(const QString& field, const QString& label) {
 void Dataset::setDisplayFormat(const QString& field, const QString& format) {
     m_settings[field.toUpper()].format = format;
     if (const int i = fieldIndex(field); i >= 0)
-        m_fields[i].displayFormat = format;
+        m_fields[i].displayFormat =
+            format.isEmpty() ? DisplayFormat::defaultFor(m_fields[i].name, m_fields[i].type)
+                             : format;
 }
 
 void Dataset::setDisplayWidth(const QString& field, int characters) {
@@ -221,13 +223,14 @@ void Dataset::setRequired(const QString& field, bool required) {
 }
 
 void Dataset::applySettings(FieldDef& f) const {
+    // The column prefix gives the format unless the data module sets another one.
+    if (f.displayFormat.isEmpty()) f.displayFormat = DisplayFormat::defaultFor(f.name, f.type);
     const auto it = m_settings.constFind(f.name);
     if (it == m_settings.cend())
         return;
     if (!it->label.isNull())
         f.displayLabel = it->label;
-    if (!it->format.isNull())
-        f.displayFormat = it->format;
+    if (!it->format.isEmpty()) f.displayFormat = it->format;
     if (it->width >= 0)
         f.displayWidth = it->width;
     if (it->readOnly >= 0)

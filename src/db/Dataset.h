@@ -106,6 +106,7 @@ public:
 
     // Field settings, kept by name across reopening (may be given before the first open).
     void setDisplayLabel(const QString& field, const QString& label);
+    // A field without a format of its own shows the one of its column prefix (DisplayFormat).
     void setDisplayFormat(const QString& field, const QString& format);
     void setDisplayWidth(const QString& field, int characters);
     void setReadOnly(const QString& field, bool readOnly);

@@ -32,8 +32,7 @@ QString qtDatePattern(const QString& f) {
             afterHour = true;
         } else if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('s')) {
             out += run;
-            if (c != QLatin1Char('s'))
-                afterHour = false;
+            if (c != QLatin1Char('s')) afterHour = false;
         } else if (c.isLetter()) {
             out += QLatin1Char('\'') + f.mid(i, n) + QLatin1Char('\'');
         } else {
@@ -44,34 +43,45 @@ QString qtDatePattern(const QString& f) {
     return out;
 }
 
-QString number(double v, const QString& f) {
-    // Literal text before and after the digit pattern is kept as it is.
+// The digit pattern of a number format and the literal text around it ("0.00%": "0.00"
+// between "" and "%").
+struct NumberPattern {
     qsizetype first = 0;
-    while (first < f.size() && !QStringLiteral("#0,.").contains(f[first]))
-        ++first;
-    qsizetype last = f.size();
-    while (last > first && !QStringLiteral("#0,.").contains(f[last - 1]))
-        --last;
-    const QString pattern = f.mid(first, last - first);
+    qsizetype last = 0;
+    int decimals = 0;
+    bool group = false;
+};
+
+NumberPattern numberPattern(const QString& f) {
+    NumberPattern p;
+    while (p.first < f.size() && !QStringLiteral("#0,.").contains(f[p.first]))
+        ++p.first;
+    p.last = f.size();
+    while (p.last > p.first && !QStringLiteral("#0,.").contains(f[p.last - 1]))
+        --p.last;
+    const QString pattern = f.mid(p.first, p.last - p.first);
     const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
-    const bool group = pattern.left(dot < 0 ? pattern.size() : dot).contains(QLatin1Char(','));
+    p.decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
+    p.group = pattern.left(dot < 0 ? pattern.size() : dot).contains(QLatin1Char(','));
+    return p;
+}
+
+QString number(double v, const QString& f) {
+    const NumberPattern p = numberPattern(f);
     QString digits;
-    if (decimals <= 4) {
-        digits = Money::fromDouble(v).toString(decimals, group);
+    if (p.decimals <= 4) {
+        digits = Money::fromDouble(v).toString(p.decimals, p.group);
     } else {
-        digits = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', decimals);
-        if (!group)
-            digits.remove(QLatin1Char('.'));
+        digits = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', p.decimals);
+        if (!p.group) digits.remove(QLatin1Char('.'));
     }
-    return f.left(first) + digits + f.mid(last);
+    return f.left(p.first) + digits + f.mid(p.last);
 }
 
 } // namespace
 
 QString DisplayFormat::plain(const QVariant& value, FieldType type) {
-    if (!value.isValid() || value.isNull())
-        return {};
+    if (!value.isValid() || value.isNull()) return {};
     switch (type) {
     case FieldType::Integer:
         return QString::number(value.toLongLong());
@@ -99,19 +109,43 @@ QString DisplayFormat::plain(const QVariant& value, FieldType type) {
 }
 
 QString DisplayFormat::apply(const QVariant& value, FieldType type, const QString& format) {
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (format.isEmpty())
-        return plain(value, type);
-    if (isNumber(type))
-        return number(value.toDouble(), format);
+    if (!value.isValid() || value.isNull()) return {};
+    if (format.isEmpty()) return plain(value, type);
+    if (isNumber(type)) return number(value.toDouble(), format);
     if (type == FieldType::DateTime || type == FieldType::Date || type == FieldType::Time) {
         const QString qt = qtDatePattern(format);
-        if (type == FieldType::Date)
-            return value.toDate().toString(qt);
-        if (type == FieldType::Time)
-            return value.toTime().toString(qt);
+        if (type == FieldType::Date) return value.toDate().toString(qt);
+        if (type == FieldType::Time) return value.toTime().toString(qt);
         return value.toDateTime().toString(qt);
     }
     return plain(value, type);
+}
+
+QString DisplayFormat::defaultFor(const QString& fieldName, FieldType type) {
+    const auto prefixed = [&fieldName](const char* prefix) {
+        return fieldName.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    };
+    if (isNumber(type)) {
+        if (prefixed("VL_")) return QStringLiteral("#,##0.00");
+        if (prefixed("PR_")) return QStringLiteral("0.00%");
+        return {};
+    }
+    if ((type == FieldType::Time || type == FieldType::DateTime) && prefixed("HR_"))
+        return QStringLiteral("hh:mm");
+    if (type == FieldType::Date) return QStringLiteral("dd/mm/yyyy");
+    return {};
+}
+
+QString DisplayFormat::editText(const QVariant& value, FieldType type, const QString& format) {
+    QString text = plain(value, type);
+    if (text.isEmpty() || type == FieldType::Integer || !isNumber(type) || format.isEmpty())
+        return text;
+    const int decimals = numberPattern(format).decimals;
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    const int has = comma < 0 ? 0 : int(text.size() - comma - 1);
+    if (has < decimals) {
+        if (comma < 0) text += QLatin1Char(',');
+        text += QString(decimals - has, QLatin1Char('0'));
+    }
+    return text;
 }

@@ -2,9 +2,11 @@
 
 #include "core/DocumentChecks.h"
 #include "db/Dataset.h"
+#include "db/DisplayFormat.h"
 #include "forms/FieldLink.h"
 #include "forms/KeyRules.h"
 
+#include <QFocusEvent>
 #include <QRegularExpression>
 
 DBEdit::DBEdit(QWidget* parent)
@@ -89,7 +91,28 @@ void DBEdit::load() {
     if (m_dirty && ds && ds->isEditing()) return;
     m_dirty = false;
     setEnabled(ds == nullptr || ds->isActive());
-    const QString shown = m_link->displayText();
+    const int i = m_link->fieldIndex();
+    const bool readOnly = ds && i >= 0 && ds->fieldDef(i).readOnly;
+    // The display format ("25.000,00", "15,00%") while the box is only shown; while the user
+    // types in it, the plain value ("25000,00"), which reads back as the same amount.
+    const QString shown =
+        m_typing && !readOnly && inputMask().isEmpty() && m_link->hasRow() && i >= 0
+            ? DisplayFormat::editText(ds->value(i), ds->fieldDef(i).type,
+                                      ds->fieldDef(i).displayFormat)
+            : m_link->displayText();
     if (shown != text()) setText(shown);
-    setReadOnly(ds && m_link->fieldIndex() >= 0 && ds->fieldDef(m_link->fieldIndex()).readOnly);
+    setReadOnly(readOnly);
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event) {
+    m_typing = true;
+    if (!m_dirty) load(); // before the base class selects the text a Tab lands on
+    QLineEdit::focusInEvent(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event) {
+    // A context menu of the box keeps it in the user's hands.
+    if (event->reason() != Qt::PopupFocusReason) m_typing = false;
+    QLineEdit::focusOutEvent(event); // a changed value is written on leaving (editingFinished)
+    if (!m_typing && !m_dirty) load();
 }

@@ -5,7 +5,8 @@ class Dataset;
 class FieldLink;
 
 // An edit box bound to a field. Text fields take what is typed at once; numbers and dates
-// are written when the box is left (a half-typed "1.2" is not a value yet). An edit mask
+// are written when the box is left (a half-typed "1.2" is not a value yet); they show their
+// display format except while the box has the focus. An edit mask
 // types its own punctuation and is stored with it ("123.456.789-09"); a mask with nothing
 // typed stores NULL.
 class DBEdit : public QLineEdit {
@@ -28,6 +29,10 @@ public:
     // Writes what is in the box now (the window's "Confirmar" relies on leaving the box).
     void updateRecord();
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void load();
     void edited(const QString& text);
@@ -36,4 +41,5 @@ private:
 
     FieldLink* m_link;
     bool m_dirty = false;
+    bool m_typing = false; // has the focus: shows the value to edit, not the display format
 };

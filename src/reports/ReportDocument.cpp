@@ -1,5 +1,7 @@
 #include "reports/ReportDocument.h"
 
+#include "reports/ReportFonts.h"
+
 #include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -14,6 +16,7 @@ int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold
             f.italic() == italic && f.underline() == underline)
             return i;
     }
+    ReportFonts::useMetricCompatibleFaces();
     QFont f(family);
     f.setPixelSize(pixels);
     f.setBold(bold);

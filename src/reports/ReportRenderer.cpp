@@ -123,27 +123,30 @@ struct ReportRenderer::Impl {
     }
     QVariant value(const QString& name) const { return value(resolve(name)); }
 
+    // The element's own format, else the pipeline's, else the convention of the column prefix.
+    static QString formatOf(const ReportElement& e, const Ref& r, FieldType type) {
+        if (!e.format.isEmpty()) return e.format;
+        const QString own = r.pipeline ? r.pipeline->displayFormat(r.field) : QString();
+        return own.isEmpty() ? DisplayFormat::defaultFor(r.field, type) : own;
+    }
+
     QString fieldText(const ReportElement& e) const {
         const Ref r = resolve(e.field);
         if (!r.pipeline) return {};
         const QVariant v = value(r);
         FieldType type = r.pipeline->fieldType(r.field);
         if (type == FieldType::Unknown) type = ReportPipeline::typeOf(v);
-        const QString format = e.format.isEmpty() ? r.pipeline->displayFormat(r.field) : e.format;
-        return formatValue(v, type, format);
+        return formatValue(v, type, formatOf(e, r, type));
     }
 
     QString calcText(const ReportElement& e) const {
         const Accumulator a = accumulators.value(&e);
         if (e.calc == ReportElement::Calc::Count) return QString::number(a.count);
-        QString format = e.format;
         FieldType type = FieldType::Double;
         const Ref r = resolve(e.field);
-        if (format.isEmpty() && r.pipeline) {
-            format = r.pipeline->displayFormat(r.field);
-            if (format.isEmpty() && r.pipeline->fieldType(r.field) == FieldType::Integer)
-                type = FieldType::Integer;
-        }
+        QString format = formatOf(e, r, type);
+        if (format.isEmpty() && r.pipeline && r.pipeline->fieldType(r.field) == FieldType::Integer)
+            type = FieldType::Integer;
         if (format.isEmpty() && type != FieldType::Integer) format = QStringLiteral("#,##0.00");
         return formatValue(type == FieldType::Integer ? QVariant(qlonglong(a.sum.toDouble()))
                                                       : QVariant(a.sum.toDouble()),

@@ -182,4 +182,51 @@ TEST_F(DataAwareControls, DatePickerTakesDdMmYyyyEmptyOrNothingElse) {
     EXPECT_EQ(stored("DT_ATUALIZACAO").toDate(), QDate(2026, 12, 31));
 }
 
+// Money and percentages show their display format; while the box has the focus they show
+// the plain number, which is what the user edits and what reads back as the same value.
+TEST_F(DataAwareControls, MoneyAndPercentShowTheirFormatAndAreEditedAsPlainNumbers) {
+    ASSERT_TRUE(c.execute("INSERT INTO CTR_CLIENTES (ID_CLIENTE, VL_LIMITE, PR_DESCONTO) "
+                          "VALUES (1, 25000, 7.5)"));
+    Dataset cliente(c);
+    cliente.setSql(QStringLiteral("SELECT ID_CLIENTE, VL_LIMITE, PR_DESCONTO FROM CTR_CLIENTES"));
+    ASSERT_TRUE(cliente.open());
+    auto* limite = add(new DBEdit);
+    auto* desconto = add(new DBEdit);
+    limite->bind(&cliente, QStringLiteral("VL_LIMITE"));
+    desconto->bind(&cliente, QStringLiteral("PR_DESCONTO"));
+    QCoreApplication::processEvents(); // boxes added to a shown window show themselves later
+    EXPECT_EQ(limite->text(), QStringLiteral("25.000,00"));
+    EXPECT_EQ(desconto->text(), QStringLiteral("7,50%"));
+
+    limite->setFocus();
+    ASSERT_TRUE(limite->hasFocus());
+    EXPECT_EQ(limite->text(), QStringLiteral("25000,00"));
+    limite->selectAll();
+    type(limite, QStringLiteral("1234,5"));
+    desconto->setFocus(); // leaving the box writes it
+    EXPECT_EQ(limite->text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(desconto->text(), QStringLiteral("7,50"));
+
+    // Changing the last digit of the shown percentage: no "%" gets in the way.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(desconto, &end);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(desconto, &back);
+    type(desconto, QStringLiteral("5"));
+    limite->setFocus();
+    EXPECT_EQ(desconto->text(), QStringLiteral("7,55%"));
+    EXPECT_EQ(limite->text(), QStringLiteral("1234,50"));
+    ASSERT_TRUE(cliente.post());
+    c.refreshReads();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT VL_LIMITE FROM CTR_CLIENTES")).toDouble(), 1234.5);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT PR_DESCONTO FROM CTR_CLIENTES")).toDouble(), 7.55);
+
+    // Focus that a context menu takes keeps the plain number; leaving for good shows the format.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(limite, &popup);
+    EXPECT_EQ(limite->text(), QStringLiteral("1234,50"));
+    desconto->setFocus();
+    EXPECT_EQ(limite->text(), QStringLiteral("1.234,50"));
+}
+
 } // namespace
