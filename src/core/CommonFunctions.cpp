@@ -7,8 +7,11 @@ namespace common {
 Money RoundCents(Money v) {
     // In ten-thousandths: v × 100 + 0,5 is units × 100 + 5000, and C++ division truncates
     // toward zero, which is the rule the stored amounts were made with.
-    const std::int64_t wholeCents = (v.units() * 100 + Money::Scale / 2) / Money::Scale;
-    return Money::fromCents(wholeCents);
+    std::int64_t scaled = 0;
+    if (__builtin_mul_overflow(v.units(), std::int64_t(100), &scaled) ||
+        __builtin_add_overflow(scaled, Money::Scale / 2, &scaled))
+        throw MoneyOverflow();
+    return Money::fromCents(scaled / Money::Scale);
 }
 
 QString PadLeft(const QString& s, int width) {

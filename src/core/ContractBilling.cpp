@@ -52,13 +52,14 @@ QString MonthName(int month) {
 }
 
 std::optional<BillingMonth> BillingMonthOf(const QString& referencia) {
-    bool okM = false, okY = false;
-    const int month = referencia.mid(0, 2).toInt(&okM);
-    const int year = referencia.mid(3, 4).toInt(&okY);
-    if (!okM || !okY || month < 1 || month > 12 || year < 1)
+    // The month's first day, read as every typed date is read (no signs, no zero-padded
+    // years, a two-digit year near today).
+    const auto first = formats::parseDate(QStringLiteral("01/") + referencia.trimmed());
+    if (!first)
         return std::nullopt;
+    const int month = first->month(), year = first->year();
     BillingMonth b;
-    b.reference = common::FirstDayOfMonth(month, year);
+    b.reference = *first;
     b.billingDate = common::NextMonthSameDay(b.reference);
     b.TX_DESCRICAO = QStringLiteral("SERVIÇOS ") + MonthName(month) + QLatin1Char('/') +
                      QString::number(year).rightJustified(4, QLatin1Char('0'));

@@ -59,7 +59,8 @@ struct BillingMonth {
     QString TX_DESCRICAO;  // "SERVIÇOS MARÇO/2024"
     QString TX_REFERENCIA; // "03/2024"
 };
-// No value when the text is not a valid month (blank, month 00 or 13).
+// "mm/yyyy" (also "m/yyyy" and "mm/yy", the year as formats::parseDate reads it). No value when
+// the text is not a valid month (blank, month 00 or 13, a signed or zero-padded year).
 std::optional<BillingMonth> BillingMonthOf(const QString& referencia);
 // The due day of the contract's first due date in the billing date's month: day 0 becomes 1,
 // 31 becomes 30, and in February 29 and 30 become 28 (leap years too).

@@ -64,9 +64,9 @@ bool checkDF(const QString& d) {
 }
 
 bool checkAL(const QString& d) {
+    // The third digit once told the company type (0, 3, 5, 7 or 8), but registrations with
+    // other third digits are in use, so only the prefix and the check digit are checked.
     if (d.size() != 9 || !d.startsWith(QLatin1String("24")))
-        return false;
-    if (!QStringLiteral("03578").contains(d[2])) // company type digit
         return false;
     int dv = descending(d, 9) * 10 % 11;
     return (dv == 10 ? 0 : dv) == digit(d, 8);
@@ -198,7 +198,11 @@ bool checkMG(const QString& d) {
     return mod11(weighted(d, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2})) == digit(d, 12);
 }
 
-bool checkPA(const QString& d) { return d.startsWith(QLatin1String("15")) && checkNineMod11(d); }
+// Pará issues registrations starting with "75" too (since October 2024), same check digit.
+bool checkPA(const QString& d) {
+    return (d.startsWith(QLatin1String("15")) || d.startsWith(QLatin1String("75"))) &&
+           checkNineMod11(d);
+}
 
 bool checkPR(const QString& d) {
     if (d.size() != 10)

@@ -1,6 +1,6 @@
 #include "core/Formats.h"
 
-#include <QStringList>
+#include "core/Clock.h"
 
 namespace formats {
 
@@ -30,35 +30,57 @@ QString monthYear(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("MM/yyyy")) : QString();
 }
 
-std::optional<Money> parseMoney(const QString& text) { return Money::parse(text); }
+std::optional<Money> parseMoney(const QString& text, QString* error) {
+    return Money::parse(text, error);
+}
+
+namespace {
+
+// A run of one to maxDigits plain digits, as a number; -1 when it is anything else.
+int plainNumber(QStringView s, int maxDigits) {
+    if (s.isEmpty() || s.size() > maxDigits) return -1;
+    int n = 0;
+    for (QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+int expandTwoDigitYear(int yy, int currentYear) {
+    const int lowest = currentYear - 50;
+    int year = lowest - lowest % 100 + yy; // same century as the lowest year allowed
+    if (year < lowest) year += 100;
+    return year;
+}
 
 std::optional<QDate> parseDate(const QString& text) {
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
+    const QString trimmed = text.trimmed();
+    const QStringView t(trimmed);
+    const qsizetype first = t.indexOf(QLatin1Char('/'));
+    const qsizetype second = first < 0 ? -1 : t.indexOf(QLatin1Char('/'), first + 1);
+    if (second < 0) return std::nullopt;
+    const int day = plainNumber(t.mid(0, first), 2);
+    const int month = plainNumber(t.mid(first + 1, second - first - 1), 2);
+    const QStringView yearText = t.mid(second + 1);
+    int year = plainNumber(yearText, 4);
+    if (day < 0 || month < 0 || year < 0) return std::nullopt;
+    if (yearText.size() == 2)
+        year = expandTwoDigitYear(year, Clock::today().year());
+    else if (yearText.size() != 4 || yearText.front() == QLatin1Char('0'))
         return std::nullopt;
-    bool okD = false, okM = false, okY = false;
-    int day = parts[0].toInt(&okD);
-    int month = parts[1].toInt(&okM);
-    int year = parts[2].toInt(&okY);
-    if (!okD || !okM || !okY || parts[0].size() > 2 || parts[1].size() > 2)
-        return std::nullopt;
-    if (parts[2].size() == 2)
-        year += 2000;
-    else if (parts[2].size() != 4)
-        return std::nullopt;
-    QDate d(year, month, day);
-    if (!d.isValid())
-        return std::nullopt;
+    const QDate d(year, month, day);
+    if (!d.isValid()) return std::nullopt;
     return d;
 }
 
-std::optional<double> parsePercent(const QString& text) {
+std::optional<double> parsePercent(const QString& text, QString* error) {
     QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('%')))
-        t.chop(1);
-    auto m = Money::parse(t);
-    if (!m)
-        return std::nullopt;
+    if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+    auto m = Money::parse(t, error);
+    if (!m) return std::nullopt;
     return m->toDouble();
 }
 

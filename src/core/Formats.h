@@ -23,10 +23,18 @@ QString date(const QDate& d);
 // "mm/yyyy", the reference month of a receivable.
 QString monthYear(const QDate& d);
 
-std::optional<Money> parseMoney(const QString& text);
-// "dd/mm/yyyy" (also "d/m/yyyy" and two-digit years as 20yy); no value when not a real date.
+// Money::parse: the one reading of typed amounts; *error (when given) says why not.
+std::optional<Money> parseMoney(const QString& text, QString* error = nullptr);
+// Every date the program reads from text comes through here: "dd/mm/yyyy", also "d/m/yyyy"
+// and "dd/mm/yy". Day, month and year are plain digits (no sign, no spaces); a four-digit
+// year does not start with 0 ("0024" is refused), a three-digit one is refused. A two-digit
+// year is put within 50 years of today's Clock: from the current year − 50 to the current
+// year + 49 ("01/01/99" is 1999 in 2026, "01/01/30" is 2030). No value when the text is not
+// such a date or the date does not exist (31/04).
 std::optional<QDate> parseDate(const QString& text);
-// "12,5%", "12,5" or "1.012,50 %".
-std::optional<double> parsePercent(const QString& text);
+// The year a two-digit year stands for, counted from today's year as parseDate does.
+int expandTwoDigitYear(int yy, int currentYear);
+// "12,5%", "12,5" or "1.012,50 %": the number read as Money::parse reads amounts.
+std::optional<double> parsePercent(const QString& text, QString* error = nullptr);
 
 } // namespace formats

@@ -1,7 +1,5 @@
 #include "core/Money.h"
 
-#include <QStringList>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,8 +50,8 @@ struct Decimal {
 };
 
 Decimal toDecimal(double value) {
-    if (!std::isfinite(value))
-        throw std::domain_error("Money: value is not a finite number");
+    if (std::isnan(value)) throw std::domain_error("Money: value is not a number");
+    if (std::isinf(value)) throw MoneyOverflow();
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     // Form: [-]d[.ddd]e[+-]xx
@@ -87,8 +85,7 @@ Decimal toDecimal(double value) {
 constexpr i128 MaxUnits = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t checked(i128 v) {
-    if (v > MaxUnits || v < -MaxUnits)
-        throw std::overflow_error("Money: amount out of range");
+    if (v > MaxUnits || v < -MaxUnits) throw MoneyOverflow();
     return static_cast<std::int64_t>(v);
 }
 
@@ -98,9 +95,12 @@ std::int64_t scaleByDecimal(i128 units, Decimal d) {
         return 0;
     i128 product = units * d.mantissa; // |units| < 2^63, |mantissa| < 10^17: fits
     if (d.exponent >= 0) {
-        if (d.exponent > 20)
-            throw std::overflow_error("Money: amount out of range");
-        return checked(product * pow10(d.exponent));
+        // A non-zero product times 10^19 or more is beyond the range; below that, compare
+        // before multiplying so the 128-bit product cannot wrap either.
+        if (d.exponent > 18) throw MoneyOverflow();
+        const i128 factor = pow10(d.exponent);
+        if ((product < 0 ? -product : product) > MaxUnits / factor) throw MoneyOverflow();
+        return checked(product * factor);
     }
     // The product is below 10^37, so a divisor beyond that rounds to zero.
     if (-d.exponent > 37)
@@ -156,47 +156,84 @@ QString Money::toString(int decimals, bool groupThousands) const {
     return out;
 }
 
-std::optional<Money> Money::parse(const QString& input) {
-    QString text = input.trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        text = text.mid(1).trimmed();
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype comma = text.indexOf(QLatin1Char(','));
-    QString wholePart = comma < 0 ? text : text.left(comma);
-    QString fracPart = comma < 0 ? QString() : text.mid(comma + 1);
-    if (comma >= 0 && fracPart.isEmpty())
-        return std::nullopt;
-    if (wholePart.isEmpty())
-        wholePart = QStringLiteral("0");
-    if (fracPart.size() > 4)
-        return std::nullopt;
+namespace {
 
-    // Thousands groups: "1.234.567" – every group after the first has exactly three digits.
-    if (wholePart.contains(QLatin1Char('.'))) {
-        const QStringList groups = wholePart.split(QLatin1Char('.'));
-        if (groups.first().isEmpty() || groups.first().size() > 3)
-            return std::nullopt;
-        for (qsizetype i = 1; i < groups.size(); ++i)
-            if (groups[i].size() != 3)
-                return std::nullopt;
-        wholePart = groups.join(QString());
-    }
-    auto allDigits = [](const QString& s) {
-        for (QChar c : s)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        return true;
-    };
-    if (!allDigits(wholePart) || !allDigits(fracPart) || wholePart.size() > 14)
-        return std::nullopt;
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
-    std::int64_t units = wholePart.toLongLong() * Scale;
-    if (!fracPart.isEmpty())
-        units += fracPart.leftJustified(4, QLatin1Char('0')).toLongLong();
+std::optional<Money> refuse(QString* error, const char* why) {
+    if (error) *error = QString::fromUtf8(why);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString& input, QString* error) {
+    const QString text = input.trimmed();
+    const QChar* p = text.constData();
+    const QChar* const end = p + text.size();
+    if (p == end) return refuse(error, "Informe um valor.");
+    const bool negative = *p == QLatin1Char('-');
+    if (negative) ++p;
+
+    // The whole part: digits, with "." between groups of three when grouped.
+    std::int64_t whole = 0;
+    int wholeDigits = 0; // significant digits, leading zeros left out
+    int groupLength = 0; // digits since the last "." (or the start)
+    int digitsSeen = 0;
+    bool grouped = false;
+    bool leadingZero = false; // the first group starts with "0"
+    for (; p != end && *p != QLatin1Char(','); ++p) {
+        if (*p == QLatin1Char('.')) {
+            // The first group has one to three digits and no leading zero ("0.125" is not
+            // a thousand); every later group exactly three.
+            if (grouped ? groupLength != 3 : (groupLength == 0 || groupLength > 3 || leadingZero))
+                return refuse(error, "O ponto separa os milhares em grupos de três algarismos, "
+                                     "como em 1.234.567,89; os decimais vêm depois da vírgula.");
+            grouped = true;
+            groupLength = 0;
+            continue;
+        }
+        if (!isDigit(*p))
+            return refuse(error, "O valor só pode ter algarismos, o ponto dos milhares e a "
+                                 "vírgula dos decimais, como em 1.234,56.");
+        if (digitsSeen == 0 && *p == QLatin1Char('0')) leadingZero = true;
+        ++digitsSeen;
+        ++groupLength;
+        const int digit = p->unicode() - '0';
+        if (wholeDigits > 0 || digit != 0) ++wholeDigits;
+        whole = whole * 10 + digit;
+        if (wholeDigits > 14)
+            return refuse(error, "O valor é grande demais (no máximo 14 algarismos antes da "
+                                 "vírgula).");
+    }
+    if (grouped && groupLength != 3)
+        return refuse(error, "O ponto separa os milhares em grupos de três algarismos, "
+                             "como em 1.234.567,89; os decimais vêm depois da vírgula.");
+
+    // The decimals: one to four digits after the one comma.
+    std::int64_t fraction = 0;
+    int decimals = 0;
+    if (p != end) { // at the comma
+        ++p;
+        if (p == end) return refuse(error, "Faltam os decimais depois da vírgula.");
+        for (; p != end; ++p) {
+            if (*p == QLatin1Char(','))
+                return refuse(error, "O valor tem mais de uma vírgula; a vírgula separa só "
+                                     "os decimais.");
+            if (!isDigit(*p))
+                return refuse(error, "Depois da vírgula vêm só os algarismos dos decimais.");
+            if (++decimals > 4) return refuse(error, "O valor tem mais de quatro casas decimais.");
+            fraction = fraction * 10 + (p->unicode() - '0');
+        }
+    } else if (digitsSeen == 0) {
+        return refuse(error, "Informe um valor.");
+    }
+    for (int i = decimals; i < 4; ++i)
+        fraction *= 10;
+
+    const std::int64_t units = whole * Scale + fraction; // below 10^18: no overflow
     return fromUnits(negative ? -units : units);
 }
 
@@ -222,8 +259,11 @@ Money Money::operator/(double divisor) const {
         throw std::domain_error("Money: division by zero");
     // units / (mantissa × 10^e) = units × 10^-e / mantissa
     if (d.exponent <= 0) {
-        if (-d.exponent > 18) // keeps units × 10^-e inside 128 bits
-            return fromUnits(checked(i128(std::llround((long double)m_units / divisor))));
+        if (-d.exponent > 18) { // keeps units × 10^-e inside 128 bits
+            const long double q = std::roundl(static_cast<long double>(m_units) / divisor);
+            if (!(std::fabs(q) <= static_cast<long double>(MaxUnits))) throw MoneyOverflow();
+            return fromUnits(static_cast<std::int64_t>(q));
+        }
         return fromUnits(checked(divRoundHalfEven(i128(m_units) * pow10(-d.exponent), d.mantissa)));
     }
     if (d.exponent > 20) // the divisor exceeds twice any amount

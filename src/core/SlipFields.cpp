@@ -57,7 +57,13 @@ SlipFields ComputeSlipFields(const SlipReceivable& r, const QString& documentKin
     f.TX_VENCIMENTO = dueOnPresentation ? QStringLiteral("CONTRA APRESENTAÇÃO")
                                         : formats::date(r.DT_VENCIMENTO);
     f.TX_EXTENSO = QLatin1Char('(') + TExtenso::ofAmount(r.VL_DOCUMENTO) + QLatin1Char(')');
-    f.VL_DOCUMENTO = path == SlipPath::BillingRun ? r.VL_DOCUMENTO + a.VL_COBRANCA : r.VL_DOCUMENTO;
+    // Document value plus fee; none when the sum leaves Money's range.
+    std::optional<Money> total;
+    try {
+        total = r.VL_DOCUMENTO + a.VL_COBRANCA;
+    } catch (const MoneyOverflow&) {
+    }
+    f.VL_DOCUMENTO = path == SlipPath::BillingRun && total ? *total : r.VL_DOCUMENTO;
     if (documentKind != QLatin1String("C"))
         return f;
 
@@ -74,6 +80,7 @@ SlipFields ComputeSlipFields(const SlipReceivable& r, const QString& documentKin
                                  QStringLiteral(" / ") + ZeroPad(conta, 7) + QLatin1Char('-') +
                                  a.CD_CONTA_DV;
     QString bank, free;
+    bool complete = true; // the account's codes fit the layout's places
 
     if (code == QLatin1String("399-CNR")) {
         bank = "399"; f.CD_BANCO = "399-9"; f.TX_CARTEIRA = "CNR";
@@ -97,11 +104,22 @@ SlipFields ComputeSlipFields(const SlipReceivable& r, const QString& documentKin
         f.TX_AGENCIA_CODIGO = agenciaConta;
     } else if (code == QLatin1String("104-SIGCB-CR") || code == QLatin1String("104-SIGCB-SR")) {
         bank = "104"; f.CD_BANCO = "104-0"; f.TX_CARTEIRA = code.right(2);
-        const QString modality = f.TX_CARTEIRA == QLatin1String("CR") ? "14" : "24";
-        const QString n = modality + ZeroPad(doc, 16);
-        free = "1" + ZeroPad(conv, 6) + n;
-        f.TX_NOSSO_NUMERO = n + "-" + QString::number(slip::M11A(n));
+        const bool registered = f.TX_CARTEIRA == QLatin1String("CR");
+        // Nosso número: kind of collection ("1" registered, "2" not) + "4" (issued by the
+        // beneficiary) + the document number in 15 digits.
+        const QString n = (registered ? "14" : "24") + ZeroPad(doc, 15);
+        const QString beneficiary = ZeroPad(conv, 6);
+        // Caixa's free field: beneficiary code and its digit, then the nosso número in three
+        // pieces, each after the flag it carries, and the field's own check digit. All three
+        // of Caixa's digits are modulo 11 with weights 2..9 where 10 and 11 give 0.
+        free = beneficiary + QString::number(slip::M11S(beneficiary)) + n.mid(2, 3) +
+               (registered ? "1" : "2") + n.mid(5, 3) + "4" + n.mid(8, 9);
+        free += QString::number(slip::M11S(free));
+        f.TX_NOSSO_NUMERO = n + "-" + QString::number(slip::M11S(n));
         f.TX_AGENCIA_CODIGO = ZeroPad(ag, 4) + " / " + conv + " - " + a.CD_CONTA_DV;
+        // Codes longer than their places would lose digits and name another beneficiary or
+        // another document.
+        complete = !conv.isEmpty() && conv.size() <= 6 && doc.size() <= 15;
     } else if (code == QLatin1String("356-20") || code == QLatin1String("356-42") ||
                code == QLatin1String("356-57")) {
         bank = "356"; f.CD_BANCO = "356-5"; f.TX_CARTEIRA = code.mid(4);
@@ -121,7 +139,11 @@ SlipFields ComputeSlipFields(const SlipReceivable& r, const QString& documentKin
         bank = "341"; f.CD_BANCO = "341-7"; f.TX_CARTEIRA = code.mid(4, 3);
         const QString& carteira = f.TX_CARTEIRA;
         f.TX_AGENCIA_CODIGO = ag + "/" + conta + "-" + a.CD_CONTA_DV;
+        // Itaú's agency has 4 digits and its account 5, each in its own place: a 3-digit
+        // agency with a 6-digit account fills the same 9 places but names another account.
+        complete = ag.size() == 4 && isDigits(ag) && conta.size() == 5 && isDigits(conta);
         if (code == QLatin1String("341-198")) {
+            complete = complete && doc.size() == 7;
             free = carteira + ZeroPad(doc, 8) + doc + conta +
                    QString::number(slip::M10(carteira + ZeroPad(doc, 8) + doc + conta)) + "0";
             f.TX_NOSSO_NUMERO = ZeroPad(doc, 8);
@@ -153,10 +175,14 @@ SlipFields ComputeSlipFields(const SlipReceivable& r, const QString& documentKin
             ag + "-" + a.CD_AGENCIA_DV + "/" + conta + "-" + a.CD_CONTA_DV;
 
     f.freeField = free;
-    if (free.size() != 25 || !isDigits(free))
+    if (!complete || free.size() != 25 || !isDigits(free))
         return f; // codes of the account incomplete: a barcode would not scan
 
-    const QString value = slip::ValueField(r.VL_DOCUMENTO + a.VL_COBRANCA);
+    // A total the value field cannot hold (negative, 100.000.000,00 or more) gets no barcode
+    // rather than the barcode of another amount.
+    const QString value = total ? slip::ValueField(*total) : QString();
+    if (value.isEmpty())
+        return f;
     f.TX_CODIGO_BARRAS = slip::Barcode(bank, slip::DueDateFactor(r.DT_VENCIMENTO), value, free);
     f.TX_REPRESENTACAO = slip::TypeableLine(f.TX_CODIGO_BARRAS);
     return f;

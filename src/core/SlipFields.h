@@ -78,8 +78,11 @@ enum class SlipPath { Collection, BillingRun };
 
 // documentKind: "C" bank collection (payer and bank fields are computed), anything else
 // ("D" trade bill) only the due date text, the value and the amount in words.
-// When the account's codes do not make a 25-digit free field, no barcode and no typeable line
-// are produced rather than a barcode the bank cannot read.
+// When the account's codes do not fit the layout (a 25-digit free field, Itaú's 4-digit
+// agency and 5-digit account, Caixa's beneficiary code of up to 6 digits and document number
+// of up to 15), or the total (document value plus fee) is negative or 100.000.000,00 or more,
+// no barcode and no typeable line are produced rather than a barcode the bank reads otherwise;
+// the other fields, the nosso número among them, are still filled.
 SlipFields ComputeSlipFields(const SlipReceivable& receivable, const QString& documentKind,
                              bool dueOnPresentation, const SlipBankAccount& account,
                              const SlipCustomer& customer, SlipPath path = SlipPath::Collection);

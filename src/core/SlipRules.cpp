@@ -58,11 +58,11 @@ QString M11B7(const QString& digits) {
 }
 
 QString ValueField(Money value) {
+    if (value.isNegative()) return QString();
     const QString text = value.toString(2, false); // "1234,50"
     const qsizetype comma = text.indexOf(QLatin1Char(','));
-    QString whole = text.left(comma);
-    whole.remove(QLatin1Char('-'));
-    return common::ZeroPad(whole, 8) + text.mid(comma + 1);
+    if (comma > 8) return QString(); // would lose its leading digits: the barcode of another amount
+    return common::ZeroPad(text.left(comma), 8) + text.mid(comma + 1);
 }
 
 QString JulianDueDate(const QDate& due) {

@@ -23,6 +23,8 @@ int M11S(const QString& digits);
 QString M11B7(const QString& digits);
 
 // Document value plus fee, two decimals, no separators, in 10 digits (1234,50 -> 0000123450).
+// A value the field cannot hold — negative, or 100.000.000,00 and more once rounded to cents —
+// gives an empty text: there is no barcode for it.
 QString ValueField(Money value);
 // HSBC CNR: day of the year in three digits and the last digit of the year (31/07/2010 -> 2120).
 QString JulianDueDate(const QDate& due);

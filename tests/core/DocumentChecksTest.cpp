@@ -1,5 +1,5 @@
-#include "core/CommonFunctions.h"
 #include "core/DocumentChecks.h"
+#include "core/CommonFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +88,44 @@ TEST(StateRegistration, OlderFormatsAndSpecialRules) {
     EXPECT_FALSE(IsValidStateRegistration("29050227836", "TO"));
     // Goiás: remainder 1 gives 1 only in the 10103105..10119997 range.
     EXPECT_TRUE(IsValidStateRegistration("10.103.105-1", "GO"));
+}
+
+// Weights 9..2 over the first eight digits, remainder 0 or 1 gives 0, else 11 - remainder:
+// the rule Pará uses, written here apart from the program's code.
+QString withParaCheckDigit(const QString& eight) {
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += (eight[i].unicode() - '0') * (9 - i);
+    const int r = sum % 11;
+    return eight + QString::number(r < 2 ? 0 : 11 - r);
+}
+
+TEST(StateRegistration, PrefixesInUseToday) {
+    struct Case {
+        const char* uf;
+        QString ie;
+        bool valid;
+    } cases[] = {
+        // Alagoas: any third digit, the "24" prefix and the check digit still count.
+        {"AL", "242258174", true},
+        {"AL", "24.225.817-4", true},
+        {"AL", "242258175", false},
+        {"AL", "252258174", false},
+        {"AL", "24000004-8", true},
+        // Pará: "75" since October 2024 besides "15", same check digit.
+        {"PA", withParaCheckDigit("75000000"), true},
+        {"PA", withParaCheckDigit("75123456"), true},
+        {"PA", withParaCheckDigit("15123456"), true},
+        {"PA", withParaCheckDigit("76123456"), false},
+        {"PA", withParaCheckDigit("7512345"), false},
+    };
+    // A wrong check digit after the new prefix is still refused.
+    QString wrong = withParaCheckDigit("75123456");
+    wrong[8] = QLatin1Char(wrong[8] == QLatin1Char('9') ? '0' : char(wrong[8].unicode() + 1));
+    EXPECT_FALSE(IsValidStateRegistration(wrong, "PA")) << wrong.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidStateRegistration(c.ie, QString::fromLatin1(c.uf)), c.valid)
+            << c.uf << " " << c.ie.toStdString();
 }
 
 TEST(StateRegistration, ExemptionWordAndGarbage) {

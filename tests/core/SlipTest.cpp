@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -92,6 +93,11 @@ TEST(SlipRules, CheckDigitsAndFields) {
     EXPECT_EQ(slip::M11S("0000001"), 9);
     EXPECT_EQ(slip::ValueField(M("1234,50")), "0000123450");
     EXPECT_EQ(slip::ValueField(M("0,99")), "0000000099");
+    EXPECT_EQ(slip::ValueField(M("99.999.999,99")), "9999999999");
+    EXPECT_EQ(slip::ValueField(M("0")), "0000000000");
+    // Values the ten digits cannot hold have no field at all.
+    for (const char* v : {"-250", "-0,01", "100.000.000", "99.999.999,995", "123.456.789,00"})
+        EXPECT_EQ(slip::ValueField(M(v)), "") << v;
     EXPECT_EQ(slip::JulianDueDate(QDate(2010, 7, 31)), "2120");
     EXPECT_EQ(slip::JulianDueDate(QDate(2012, 12, 31)), "3662");
 }
@@ -159,7 +165,7 @@ TEST(SlipFields, EveryLayoutFollowsTheStandard) {
         {"237-06", "237", "1234", "0012345", "", "98765432101"},
         {"237-09", "237", "0001", "7", "", "1"},
         {"104-SIGCB-CR", "104", "1234", "", "123456", "555"},
-        {"104-SIGCB-SR", "104", "1234", "", "654321", "1234567890123456"},
+        {"104-SIGCB-SR", "104", "1234", "", "654321", "123456789012345"},
         {"356-20", "356", "0501", "6703255", "", "3020"},
         {"356-42", "356", "0501", "6703255", "", "1"},
         {"356-57", "356", "0501", "6703255", "", "999999"},
@@ -207,12 +213,6 @@ TEST(SlipFields, LayoutDetails) {
     EXPECT_EQ(unibanco.TX_AGENCIA_CODIGO, "1234-5 / 0123456-7");
     EXPECT_EQ(unibanco.TX_CODIGO_BANCO, "409-0");
 
-    auto caixa = compute("104-SIGCB-SR", "42", due, M("10"), a);
-    EXPECT_EQ(caixa.freeField, "1234567240000000000000042");
-    EXPECT_EQ(caixa.TX_NOSSO_NUMERO, "240000000000000042-" + QString::number(slip::M11A("240000000000000042")));
-    EXPECT_EQ(caixa.TX_AGENCIA_CODIGO, "1234 / 1234567 - 7");
-    EXPECT_EQ(caixa.TX_CARTEIRA, "SR");
-
     auto real = compute("356-42", "42", due, M("10"), a);
     EXPECT_EQ(real.freeField, "12340123456" + QString::number(slip::M10("0000000000042" "1234" "0123456")) +
                                   "0000000000042");
@@ -258,6 +258,141 @@ TEST(SlipFields, UnknownLayoutsAndIncompleteCodesGiveNoBarcode) {
     EXPECT_TRUE(short_.TX_CODIGO_BARRAS.isEmpty());
     EXPECT_TRUE(short_.TX_REPRESENTACAO.isEmpty());
     EXPECT_EQ(short_.TX_NOSSO_NUMERO.left(13), "109/00000001-");
+}
+
+// Caixa's check digits as its layout publishes them: weights 2..9 from the right, 11 minus
+// the remainder, and 0 when that is 10 or 11.
+int caixaDigit(const QString& digits) {
+    int sum = 0, w = 2;
+    for (int i = int(digits.size()) - 1; i >= 0; --i) {
+        sum += (digits[i].unicode() - '0') * w;
+        w = w == 9 ? 2 : w + 1;
+    }
+    const int dv = 11 - sum % 11;
+    return dv > 9 ? 0 : dv;
+}
+
+TEST(SlipFields, CaixaSigcbLayout) {
+    const QDate due(2010, 7, 31);
+    struct Case {
+        const char* layout;
+        const char* beneficiary;
+        const char* doc;
+        const char* freeField; // worked out by hand from the bank's layout
+        const char* nossoNumero;
+    } cases[] = {
+        {"104-SIGCB-CR", "123456", "42", "1234560000100040000000420", "14000000000000042-1"},
+        {"104-SIGCB-SR", "654321", "123456789012345", "6543219123245647890123457",
+         "24123456789012345-6"},
+        {"104-SIGCB-SR", "5530", "3698", "0055301000200040000036987", "24000000000003698-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.beneficiary + " " + c.doc);
+        SlipBankAccount a;
+        a.CD_AGENCIA = "1234";
+        a.CD_CONVENIO = c.beneficiary;
+        a.CD_CONTA_DV = "7";
+        const auto f = compute(c.layout, c.doc, due, M("250"), a);
+        EXPECT_EQ(f.freeField, c.freeField);
+        EXPECT_EQ(f.TX_NOSSO_NUMERO, c.nossoNumero);
+        EXPECT_EQ(f.CD_BANCO, "104-0");
+        EXPECT_EQ(f.TX_CARTEIRA, QString::fromLatin1(c.layout).right(2));
+        EXPECT_EQ(f.TX_AGENCIA_CODIGO, "1234 / " + QString::fromLatin1(c.beneficiary) + " - 7");
+
+        // The same fields taken apart by the layout's positions.
+        const QString free = f.freeField;
+        const QString nn = f.TX_NOSSO_NUMERO.left(17);
+        const bool registered = QString::fromLatin1(c.layout).endsWith("CR");
+        EXPECT_EQ(nn,
+                  (registered ? "14" : "24") + QString::fromLatin1(c.doc).rightJustified(15, '0'));
+        EXPECT_EQ(f.TX_NOSSO_NUMERO.right(1).toInt(), caixaDigit(nn));
+        EXPECT_EQ(free.mid(0, 6), QString::fromLatin1(c.beneficiary).rightJustified(6, '0'));
+        EXPECT_EQ(free.mid(6, 1).toInt(), caixaDigit(free.mid(0, 6)));
+        EXPECT_EQ(free.mid(7, 3), nn.mid(2, 3));
+        EXPECT_EQ(free.mid(10, 1), registered ? "1" : "2");
+        EXPECT_EQ(free.mid(11, 3), nn.mid(5, 3));
+        EXPECT_EQ(free.mid(14, 1), "4");
+        EXPECT_EQ(free.mid(15, 9), nn.mid(8, 9));
+        EXPECT_EQ(free.mid(24, 1).toInt(), caixaDigit(free.left(24)));
+        expectStandardSlip(f, "104", due, M("250"));
+    }
+    // (The first case's beneficiary digit comes from a remainder of 0: 11 is written 0.)
+
+    // Codes longer than their places: the nosso número still prints, no barcode.
+    struct Long {
+        const char* beneficiary;
+        const char* doc;
+    } longs[] = {{"1234567", "42"}, {"123456", "1234567890123456"}, {"", "42"}};
+    for (const auto& l : longs) {
+        SCOPED_TRACE(std::string(l.beneficiary) + " " + l.doc);
+        SlipBankAccount a;
+        a.CD_CONVENIO = l.beneficiary;
+        const auto f = compute("104-SIGCB-CR", l.doc, due, M("250"), a);
+        EXPECT_TRUE(f.TX_CODIGO_BARRAS.isEmpty());
+        EXPECT_TRUE(f.TX_REPRESENTACAO.isEmpty());
+        EXPECT_FALSE(f.TX_NOSSO_NUMERO.isEmpty());
+    }
+}
+
+// Totals the ten-digit value field cannot hold, and Itaú agencies and accounts out of their
+// places, print the slip without barcode and typeable line; the nosso número still prints.
+TEST(SlipFields, NoBarcodeRatherThanTheBarcodeOfSomethingElse) {
+    const QDate due(2010, 7, 31);
+    struct Case {
+        const char* what;
+        const char* layout;
+        const char* agencia;
+        const char* conta;
+        const char* doc;
+        Money value;
+        Money fee;
+        bool barcode;
+    } cases[] = {
+        {"negative document", "237-09", "1234", "12345", "1", M("-250"), M("0"), false},
+        {"negative after a discount fee", "237-09", "1234", "12345", "1", M("1"), M("-2"), false},
+        {"largest value", "237-09", "1234", "12345", "1", M("99.999.999,99"), M("0"), true},
+        {"largest value plus fee", "237-09", "1234", "12345", "1", M("99.999.999,99"), M("2,50"),
+         false},
+        {"hundred million", "399-CNR", "1234", "1234567", "1", M("100.000.000"), M("0"), false},
+        {"rounds up to a hundred million", "399-CNR", "1234", "1234567", "1", M("99.999.999,995"),
+         M("0"), false},
+        {"zero", "399-CNR", "1234", "1234567", "1", M("0"), M("0"), true},
+        {"sum beyond Money", "237-09", "1234", "12345", "1",
+         Money::fromUnits(std::numeric_limits<std::int64_t>::max()), M("1"), false},
+        {"Itaú as issued", "341-109", "0057", "12345", "1", M("10"), M("0"), true},
+        {"Itaú 3-digit agency, 6-digit account", "341-109", "057", "123456", "1", M("10"), M("0"),
+         false},
+        {"Itaú 5-digit agency, 4-digit account", "341-112", "00057", "1234", "1", M("10"), M("0"),
+         false},
+        {"Itaú letter in the agency", "341-175", "005A", "12345", "1", M("10"), M("0"), false},
+        {"Itaú 198 as issued", "341-198", "0057", "12345", "1234567", M("10"), M("0"), true},
+        {"Itaú 198 6-digit account", "341-198", "0057", "123456", "123456", M("10"), M("0"), false},
+        {"Itaú 198 3-digit agency", "341-198", "057", "12345", "1234567", M("10"), M("0"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlipBankAccount a;
+        a.CD_AGENCIA = QString::fromUtf8(c.agencia);
+        a.CD_CONTA = QString::fromUtf8(c.conta);
+        a.CD_CONVENIO = "1234567";
+        a.VL_COBRANCA = c.fee;
+        const auto f = compute(c.layout, c.doc, due, c.value, a);
+        EXPECT_FALSE(f.TX_NOSSO_NUMERO.isEmpty());
+        if (c.barcode) {
+            expectStandardSlip(f, QString::fromLatin1(c.layout).left(3), due, c.value + c.fee);
+        } else {
+            EXPECT_TRUE(f.TX_CODIGO_BARRAS.isEmpty()) << f.TX_CODIGO_BARRAS.toStdString();
+            EXPECT_TRUE(f.TX_REPRESENTACAO.isEmpty());
+        }
+    }
+    // The billing run shows the sum it prints, even when there is no barcode for it.
+    SlipBankAccount a;
+    a.CD_AGENCIA = "1234";
+    a.CD_CONTA = "12345";
+    a.VL_COBRANCA = M("2,50");
+    const auto run = compute("237-09", "1", due, M("99.999.999,99"), a, SlipPath::BillingRun);
+    EXPECT_EQ(run.VL_DOCUMENTO, M("100.000.002,49"));
+    EXPECT_TRUE(run.TX_CODIGO_BARRAS.isEmpty());
 }
 
 SlipCustomer familyCustomer() {

@@ -206,7 +206,9 @@ TEST(ContractBilling, BillingRunMonthAndDueDay) {
     EXPECT_EQ(dec->TX_DESCRICAO, U("SERVIÇOS DEZEMBRO/2024"));
     EXPECT_EQ(BillingMonthOf("03/2024")->TX_DESCRICAO, U("SERVIÇOS MARÇO/2024"));
     EXPECT_EQ(BillingDueDate(QDate(2023, 5, 10), dec->billingDate), QDate(2025, 1, 10));
-    for (const char* bad : {"", "  /    ", "00/2024", "13/2024", "ab/2024"})
+    EXPECT_EQ(BillingMonthOf("3/2024")->reference, QDate(2024, 3, 1));
+    for (const char* bad : {"", "  /    ", "00/2024", "13/2024", "ab/2024", "01/+024", "01/0024",
+                            "+1/2024", "01/20245", "01/2024/1", "01/024"})
         EXPECT_FALSE(BillingMonthOf(bad).has_value()) << bad;
 }
 
