@@ -20,15 +20,20 @@ public:
         QString body;
         QStringList attachments;
     };
+    // The answer to a Sim / Não / Cancelar question.
+    enum class Answer { Yes, No, Cancel };
     // What became of a mail handed to the desktop's mail client.
     enum class MailResult { Sent, Cancelled, NoClient, Failed };
 
     virtual ~Dialogs() = default;
 
     // A box with a single OK button.
-    virtual void message(const QString& text, Kind kind = Kind::Plain, const QString& title = {}) = 0;
+    virtual void message(const QString& text, Kind kind = Kind::Plain,
+                         const QString& title = {}) = 0;
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString& text, const QString& title = {}) = 0;
+    // A Yes/No/Cancel question ("Sim", "Não", "Cancelar"); closing the box is Cancel.
+    virtual Answer ask3(const QString& text, const QString& title = {}) = 0;
     // An OK/Cancel question; true for OK.
     virtual bool confirmOkCancel(const QString& text, const QString& title = {}) = 0;
     // An input box; nothing when cancelled.

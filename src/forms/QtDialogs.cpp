@@ -64,6 +64,22 @@ bool QtDialogs::confirm(const QString& text, const QString& title) {
     return box.clickedButton() == yes;
 }
 
+Dialogs::Answer QtDialogs::ask3(const QString& text, const QString& title) {
+    QMessageBox box(parentWidget());
+    box.setWindowTitle(appTitle(title));
+    box.setIcon(QMessageBox::Question);
+    box.setText(displayText(text));
+    QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes) return Answer::Yes;
+    if (box.clickedButton() == no) return Answer::No;
+    return Answer::Cancel;
+}
+
 bool QtDialogs::confirmOkCancel(const QString& text, const QString& title) {
     QMessageBox box(parentWidget());
     box.setWindowTitle(appTitle(title));
@@ -83,12 +99,12 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& pro
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("&OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.textValue();
 }
 
-QString QtDialogs::openFileName(const QString& title, const QString& filter, const QString& folder) {
+QString QtDialogs::openFileName(const QString& title, const QString& filter,
+                                const QString& folder) {
     return QFileDialog::getOpenFileName(parentWidget(), title, folder, filter);
 }
 
@@ -97,32 +113,32 @@ QString QtDialogs::saveFileName(const QString& title, const QString& filter,
     return QFileDialog::getSaveFileName(parentWidget(), title, suggested, filter);
 }
 
-void QtDialogs::beep() { QApplication::beep(); }
+void QtDialogs::beep() {
+    QApplication::beep();
+}
 
-bool QtDialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtDialogs::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 Dialogs::MailResult QtDialogs::handOverMail(const MailHandOver& mail, int* exitCode) {
     // xdg-email builds a mailto: link for the desktop's mail client; attachments reach
     // the clients that take them.
     QStringList args;
-    if (!mail.subject.isEmpty())
-        args << QStringLiteral("--subject") << mail.subject;
-    if (!mail.body.isEmpty())
-        args << QStringLiteral("--body") << mail.body;
+    if (!mail.subject.isEmpty()) args << QStringLiteral("--subject") << mail.subject;
+    if (!mail.body.isEmpty()) args << QStringLiteral("--body") << mail.body;
     for (const QString& a : mail.attachments)
         args << QStringLiteral("--attach") << a;
     args << mail.recipientAddress;
     QProcess p;
     p.start(QStringLiteral("xdg-email"), args);
     if (!p.waitForStarted(10000)) {
-        if (exitCode)
-            *exitCode = -1;
+        if (exitCode) *exitCode = -1;
         return MailResult::NoClient;
     }
     p.waitForFinished(120000);
     const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    if (exitCode)
-        *exitCode = code;
+    if (exitCode) *exitCode = code;
     switch (code) {
     case 0:
         return MailResult::Sent;

@@ -10,10 +10,12 @@ public:
 
     void message(const QString& text, Kind kind, const QString& title) override;
     bool confirm(const QString& text, const QString& title) override;
+    Answer ask3(const QString& text, const QString& title) override;
     bool confirmOkCancel(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& value) override;
-    QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
+    QString openFileName(const QString& title, const QString& filter,
+                         const QString& folder) override;
     QString saveFileName(const QString& title, const QString& filter,
                          const QString& suggested) override;
     void beep() override;

@@ -10,6 +10,7 @@ QStringList ScriptedDialogs::texts() const {
 void ScriptedDialogs::clear() {
     shown.clear();
     answers.clear();
+    answers3.clear();
     inputs.clear();
     fileNames.clear();
     ended = false;
@@ -23,6 +24,11 @@ void ScriptedDialogs::message(const QString& text, Kind kind, const QString& tit
 bool ScriptedDialogs::confirm(const QString& text, const QString& title) {
     shown << Shown{Kind::Confirmation, text, title};
     return answers.isEmpty() ? false : answers.dequeue();
+}
+
+Dialogs::Answer ScriptedDialogs::ask3(const QString& text, const QString& title) {
+    shown << Shown{Kind::Confirmation, text, title};
+    return answers3.isEmpty() ? Answer::Cancel : answers3.dequeue();
 }
 
 bool ScriptedDialogs::confirmOkCancel(const QString& text, const QString& title) {
@@ -54,8 +60,7 @@ bool ScriptedDialogs::openUrl(const QUrl& url) {
 
 Dialogs::MailResult ScriptedDialogs::handOverMail(const MailHandOver& mail, int* exitCode) {
     mails << mail;
-    if (exitCode)
-        *exitCode = mailResult == MailResult::Sent ? 0 : 1;
+    if (exitCode) *exitCode = mailResult == MailResult::Sent ? 0 : 1;
     return mailResult;
 }
 

@@ -613,7 +613,16 @@ void DesignerPropertyPanel::refresh() {
                                       : e->imageScale == ReportElement::ImageScale::None  ? 2
                                                                                           : 0);
     } else {
+        // Nothing selected: the disabled boxes show nothing rather than a font or a text
+        // that belongs to no element.
         m_kind->clear();
+        for (QLineEdit* box : {m_name, m_text, m_color, m_background})
+            setText(box, QString());
+        if (!m_memo->toPlainText().isEmpty()) m_memo->clear();
+        for (QComboBox* box : {m_field, m_format, m_font}) {
+            box->setCurrentIndex(-1);
+            box->clearEditText();
+        }
     }
 
     const DesignerBandRef ref = m_view.currentBand();

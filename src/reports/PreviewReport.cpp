@@ -1,5 +1,7 @@
 #include "reports/PreviewReport.h"
 
+#include "forms/Dialogs.h"
+
 #include "reports/ReportRenderer.h"
 #include "reports/ReportTemplateStore.h"
 #include "reports/SystemPipelines.h"
@@ -23,5 +25,7 @@ bool ReportToPdf(TdtmSistema& sistema, Report& report, const QString& fileName) 
     ReportPipelines pipelines = report.pipelines;
     system.addTo(pipelines);
     const ReportDocument document = ReportRenderer(layout, pipelines).render();
-    return document.writePdf(fileName, report.templateName);
+    const ReportDocument::PdfResult result = document.savePdf(fileName, report.templateName);
+    if (!result.written()) sistema.dialogs().message(result.error, Dialogs::Kind::Error);
+    return result.written();
 }

@@ -12,5 +12,6 @@ struct Context;
 void PreviewReport(Context& context, Report& report, QWidget* parent = nullptr);
 
 // The same report straight to a PDF file, without the viewer (documents sent by e-mail):
-// the template is found or stored as for a preview. False when the file was not written.
+// the template is found or stored as for a preview. False when the file was not written
+// whole; the user has then been told why, and no file of a partial report is left.
 bool ReportToPdf(TdtmSistema& sistema, Report& report, const QString& fileName);

@@ -2,10 +2,12 @@
 
 #include "reports/ReportFonts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic,
                               bool underline) {
@@ -101,21 +103,52 @@ bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int f
     return true;
 }
 
+ReportDocument::PdfResult ReportDocument::savePdf(const QString& fileName, const QString& title,
+                                                  const Progress& progress, int from,
+                                                  int to) const {
+    PdfResult result;
+    const QString shown = QDir::toNativeSeparators(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = QStringLiteral("Não foi possível criar o arquivo \"%1\": a pasta não "
+                                      "existe ou não permite gravação.")
+                           .arg(shown);
+        return result;
+    }
+    const QString incomplete =
+        QStringLiteral("O arquivo \"%1\" não pôde ser gravado por completo (disco cheio ou "
+                       "sem permissão de gravação).")
+            .arg(shown);
+    bool done = false, ended = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("Kestrel"));
+        pdf.setPageLayout(pageLayout());
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            file.cancelWriting();
+            result.error = incomplete;
+            return result;
+        }
+        done = paintTo(painter, pdf, from, to, progress);
+        ended = painter.end(); // writes the rest of the file
+    }
+    if (!done) {
+        file.cancelWriting();
+        result.status = PdfResult::Status::Cancelled;
+        return result;
+    }
+    if (!ended || file.error() != QFileDevice::NoError || !file.commit()) {
+        result.error = incomplete;
+        return result;
+    }
+    result.status = PdfResult::Status::Written;
+    return result;
+}
+
 bool ReportDocument::writePdf(const QString& fileName, const QString& title,
                               const Progress& progress) const {
-    QFile::remove(fileName);
-    QPdfWriter pdf(fileName);
-    pdf.setResolution(1200);
-    pdf.setTitle(title);
-    pdf.setCreator(QStringLiteral("Kestrel"));
-    pdf.setPageLayout(pageLayout());
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    const bool done = paintTo(painter, pdf, 0, 0, progress);
-    painter.end();
-    if (!done) {
-        QFile::remove(fileName);
-        return false;
-    }
-    return QFile::exists(fileName);
+    return savePdf(fileName, title, progress).written();
 }

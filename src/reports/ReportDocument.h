@@ -61,7 +61,21 @@ public:
     // set to this document's page size, through a painter started on it.
     bool paintTo(QPainter& painter, QPagedPaintDevice& device, int from = 0, int to = 0,
                  const Progress& progress = {}) const;
-    // A PDF file with every page. False when the file cannot be written or `progress` stopped.
+    // What became of a PDF file: written whole, stopped by `progress`, or not written (with
+    // the reason, in words for the user).
+    struct PdfResult {
+        enum class Status { Written, Cancelled, Failed };
+        Status status = Status::Failed;
+        QString error;
+        bool written() const { return status == Status::Written; }
+    };
+    // Pages `from`..`to` (1-based, inclusive; 0 means all) as a PDF file. The file is written
+    // under a temporary name beside it and takes its name only once every byte is on disk:
+    // a folder that cannot be written, a full disk or a cancel leave no file (and an
+    // existing file of that name as it was).
+    PdfResult savePdf(const QString& fileName, const QString& title = {},
+                      const Progress& progress = {}, int from = 0, int to = 0) const;
+    // The same with every page; true when the file was written whole.
     bool writePdf(const QString& fileName, const QString& title = {},
                   const Progress& progress = {}) const;
 

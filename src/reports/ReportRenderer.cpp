@@ -703,6 +703,30 @@ struct ReportRenderer::Impl {
         st = Columns();
     }
 
+    // Group headers are not left alone at the foot of a page: when the headers that open
+    // here and the start of the first row under them do not fit, they all go to the next page.
+    void keepHeadersWithFirstRow(const ReportSection& s, int level, bool firstRow) {
+        if (pageFresh || cancelled) return;
+        double need = 0;
+        bool any = false;
+        for (int g = level; g < s.groups.size(); ++g) {
+            if (s.groups[g].newPage && !firstRow) return; // it starts a page of its own
+            if (!s.groups[g].header.enabled) continue;
+            any = true;
+            need += layoutBand(s.groups[g].header).height;
+        }
+        if (!any) return;
+        if (s.detail.enabled) {
+            const BandLayout d = layoutBand(s.detail);
+            double first = d.height;
+            if (d.grew) // a stretching row may split: its first line is enough
+                for (const Piece& p : d.pieces)
+                    if (!p.frame && p.bottom() > kEps) first = std::min(first, p.bottom());
+            need += first;
+        }
+        if (need > bottomLimit - y + kEps) newPage();
+    }
+
     // --- sections ------------------------------------------------------------------------------
     ReportPipeline* pipelineOf(const ReportSection& s) const {
         return s.pipeline.isEmpty() ? nullptr : pipelines.find(s.pipeline);
@@ -780,6 +804,10 @@ struct ReportRenderer::Impl {
                     a.openGroups = g;
                 }
                 override = nullptr;
+            }
+            if (level < s.groups.size()) {
+                closeColumns(a);
+                keepHeadersWithFirstRow(s, level, firstRow);
             }
             for (int g = level; g < s.groups.size(); ++g) {
                 closeColumns(a);

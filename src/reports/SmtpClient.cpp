@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,6 +29,63 @@ const char* mimeTypeOf(const QString& path) {
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "image/jpeg";
     if (suffix == QLatin1String("txt")) return "text/plain";
     return "application/octet-stream";
+}
+
+struct Transfer {
+    const std::atomic<bool>* cancel = nullptr;
+    const SmtpClient::Progress* progress = nullptr;
+};
+
+// libcurl calls this about once a second, and more often while data moves; a non-zero
+// answer aborts the transfer.
+int onTransfer(void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+    const auto* t = static_cast<const Transfer*>(user);
+    if (t->cancel && t->cancel->load()) return 1;
+    if (t->progress && *t->progress) (*t->progress)(qint64(sent), qint64(total));
+    return 0;
+}
+
+SmtpClient::Failure failureOf(CURLcode code, const char* errorText) {
+    using F = SmtpClient::Failure;
+    switch (code) {
+    case CURLE_OK:
+        return F::None;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return F::Cancelled;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return F::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return F::ConnectionRefused;
+    case CURLE_LOGIN_DENIED:
+        return F::AuthRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return F::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return F::Tls;
+    case CURLE_READ_ERROR:
+        return F::Attachment;
+    default:
+        break;
+    }
+    // The SMTP commands the server answered with an error.
+    const QByteArray text(errorText);
+    if (text.startsWith("RCPT failed")) return F::RecipientRefused;
+    if (text.startsWith("MAIL failed")) return F::SenderRefused;
+    return F::Other;
 }
 
 struct Curl {
@@ -53,7 +111,8 @@ SmtpClient::Tls SmtpClient::defaultTls(const QString& host, int port) {
     return Tls::Required;
 }
 
-SmtpClient::Result SmtpClient::send(const Account& account, const Message& message) {
+SmtpClient::Result SmtpClient::send(const Account& account, const Message& message,
+                                    const std::atomic<bool>* cancel, const Progress& progress) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Result result;
@@ -61,6 +120,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     c.easy = curl_easy_init();
     if (!c.easy) {
         result.code = CURLE_FAILED_INIT;
+        result.failure = Failure::Other;
         return result;
     }
     const QByteArray url = (account.tls == Tls::Implicit ? "smtps://" : "smtp://") +
@@ -82,9 +142,18 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_easy_setopt(c.easy, CURLOPT_MAIL_FROM, from.constData());
     c.recipients = curl_slist_append(nullptr, to.constData());
     curl_easy_setopt(c.easy, CURLOPT_MAIL_RCPT, c.recipients);
-    curl_easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.easy, CURLOPT_TIMEOUT, 300L);
+    // No limit on the whole transfer (a large attachment on a slow line takes its time), but
+    // a server that stops answering, or a transfer that stalls, ends the send.
+    const long wait = std::max(1, account.timeoutSeconds);
+    curl_easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, std::min(wait, 30L));
+    curl_easy_setopt(c.easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
+    curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_TIME, wait);
     curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
+    Transfer transfer{cancel, &progress};
+    curl_easy_setopt(c.easy, CURLOPT_XFERINFOFUNCTION, &onTransfer);
+    curl_easy_setopt(c.easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c.easy, CURLOPT_NOPROGRESS, 0L);
 
     const QByteArray fromHeader =
         "From: " +
@@ -119,6 +188,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         const QByteArray local = QFile::encodeName(path);
         if (curl_mime_filedata(part, local.constData()) != CURLE_OK) {
             result.code = CURLE_READ_ERROR;
+            result.failure = Failure::Attachment;
             result.error = QStringLiteral("cannot read %1").arg(path);
             return result;
         }
@@ -131,7 +201,54 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     const CURLcode code = curl_easy_perform(c.easy);
     result.ok = code == CURLE_OK;
     result.code = int(code);
+    result.failure = failureOf(code, errorText);
     if (!result.ok)
         result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
     return result;
+}
+
+QString SmtpClient::failureText(const Account& account, const Message& message,
+                                const Result& result) {
+    const QString server = account.host;
+    const QString check = QStringLiteral("Confira a conta de e-mail no cadastro da empresa.");
+    switch (result.failure) {
+    case Failure::None:
+    case Failure::Cancelled:
+        return {};
+    case Failure::HostNotFound:
+        return QStringLiteral("Servidor de e-mail \"%1\" não encontrado. Confira o nome do "
+                              "servidor SMTP no cadastro da empresa e a conexão com a internet.")
+            .arg(server);
+    case Failure::ConnectionRefused:
+        return QStringLiteral("O servidor de e-mail \"%1\" recusou a conexão na porta %2. "
+                              "Confira o servidor e a porta SMTP no cadastro da empresa.")
+            .arg(server)
+            .arg(account.port);
+    case Failure::AuthRefused:
+        return QStringLiteral("O servidor de e-mail \"%1\" recusou a autenticação do usuário "
+                              "\"%2\". Confira o usuário e a senha da conta de e-mail no "
+                              "cadastro da empresa.")
+            .arg(server, account.user.isEmpty() ? account.sender : account.user);
+    case Failure::Timeout:
+        return QStringLiteral("O servidor de e-mail \"%1\" não respondeu a tempo (tempo "
+                              "esgotado). Tente novamente mais tarde.")
+            .arg(server);
+    case Failure::Tls:
+        return QStringLiteral("Não foi possível estabelecer uma conexão segura (TLS) com o "
+                              "servidor de e-mail \"%1\". Confira a porta SMTP no cadastro da "
+                              "empresa.")
+            .arg(server);
+    case Failure::SenderRefused:
+        return QStringLiteral("O servidor de e-mail \"%1\" recusou o remetente \"%2\". %3")
+            .arg(server, account.sender, check);
+    case Failure::RecipientRefused:
+        return QStringLiteral("O servidor de e-mail \"%1\" recusou o destinatário \"%2\".")
+            .arg(server, message.to);
+    case Failure::Attachment:
+        return QStringLiteral("Não foi possível ler o anexo do e-mail.");
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("Não foi possível enviar o e-mail pelo servidor \"%1\".\r(%2)")
+        .arg(server, result.error);
 }

@@ -190,15 +190,31 @@ void TfrmEditarRelatorio::buildActions() {
     add(report, QStringLiteral("&Fechar"), QKeySequence::Close, [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Editar"));
-    QAction* undo = m_doc->undoStack().createUndoAction(this, QStringLiteral("Desfazer"));
+    // The menu names the edit ("Desfazer Mover"); the toolbar buttons keep one caption, with
+    // the edit in their hint, so the toolbar does not shift as the edits change.
+    QUndoStack& stack = m_doc->undoStack();
+    QAction* undo = stack.createUndoAction(this, QStringLiteral("Desfazer"));
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_doc->undoStack().createRedoAction(this, QStringLiteral("Refazer"));
+    QAction* redo = stack.createRedoAction(this, QStringLiteral("Refazer"));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(undo);
     edit->addAction(redo);
     main->addSeparator();
-    main->addAction(undo);
-    main->addAction(redo);
+    for (QAction* full : {undo, redo}) {
+        const bool isUndo = full == undo;
+        auto* button =
+            new QAction(isUndo ? QStringLiteral("Desfazer") : QStringLiteral("Refazer"), this);
+        button->setObjectName(isUndo ? QStringLiteral("btnDesfazer")
+                                     : QStringLiteral("btnRefazer"));
+        auto sync = [button, full] {
+            button->setEnabled(full->isEnabled());
+            button->setToolTip(plain(full->text()));
+        };
+        sync();
+        connect(full, &QAction::changed, button, sync);
+        connect(button, &QAction::triggered, full, &QAction::trigger);
+        main->addAction(button);
+    }
     edit->addSeparator();
     main->addAction(
         add(edit, QStringLiteral("&Copiar"), QKeySequence::Copy, [this] { copySelection(); }));
@@ -609,12 +625,19 @@ void TfrmEditarRelatorio::moveSubreport(int by) {
 
 void TfrmEditarRelatorio::closeEvent(QCloseEvent* event) {
     if (modified() && !m_dialogs.programEnded()) {
-        if (m_dialogs.confirm(QStringLiteral(
-                "O modelo do relatório foi alterado. Deseja salvar as alterações?"))) {
+        switch (m_dialogs.ask3(
+            QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?"))) {
+        case Dialogs::Answer::Yes:
             if (!btnSalvarClick()) {
                 event->ignore(); // not saved: the edits stay on screen
                 return;
             }
+            break;
+        case Dialogs::Answer::No:
+            break;
+        case Dialogs::Answer::Cancel:
+            event->ignore(); // the user goes on editing
+            return;
         }
     }
     event->accept();

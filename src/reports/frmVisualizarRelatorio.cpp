@@ -39,6 +39,9 @@ namespace {
 
 const QString kNoAddress = QStringLiteral("Informe o e-mail do destinatário.");
 const QString kSent = QStringLiteral("Email enviado pelo OUTLOOK");
+const QString kOpened = QStringLiteral(
+    "A mensagem foi aberta no programa de e-mail com o relatório anexado. Confira e envie por "
+    "ele.");
 const QString kNotSent = QStringLiteral("Problema no envio do Email");
 
 // The cursor shape changes at once, not at the next mouse move.
@@ -427,6 +430,10 @@ void TfrmVisualizarRelatorio::btnImprimirClick() {
         from = to = currentPage();
     }
     m_cancel = false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        printToPdf(printer.outputFileName(), from, to);
+        return;
+    }
     setBusy(true);
     QPainter painter;
     bool done = false;
@@ -440,6 +447,24 @@ void TfrmVisualizarRelatorio::btnImprimirClick() {
     setBusy(false);
     showPage();
     if (!done) m_status->setText(QStringLiteral("Impressão cancelada"));
+}
+
+// Printing to a file: the file takes its name only when it was written whole, and a folder
+// that cannot be written or a full disk is said, not printed as a short file.
+void TfrmVisualizarRelatorio::printToPdf(const QString& file, int from, int to) {
+    setBusy(true);
+    const ReportDocument::PdfResult result = m_document.savePdf(
+        file, m_report.templateName,
+        [this, to](int page, int) {
+            return progress(QStringLiteral("Imprimindo a página %1 de %2").arg(page).arg(to), page);
+        },
+        from, to);
+    setBusy(false);
+    showPage();
+    if (result.status == ReportDocument::PdfResult::Status::Cancelled)
+        m_status->setText(QStringLiteral("Impressão cancelada"));
+    else if (!result.written())
+        m_context.dialogs->message(result.error, Dialogs::Kind::Error);
 }
 
 void TfrmVisualizarRelatorio::btnEmailClick() {
@@ -462,7 +487,37 @@ void TfrmVisualizarRelatorio::btnEditarClick() {
 
 void TfrmVisualizarRelatorio::btnCancelarClick() {
     m_cancel = true;
+    if (m_cancelMail) m_cancelMail();
 }
+
+// The message goes out through the company's account while the panel's bar moves and the
+// toolbar's "Cancelar" stops it.
+class TfrmVisualizarRelatorio::MailProgressPanel : public MailProgress {
+public:
+    explicit MailProgressPanel(TfrmVisualizarRelatorio& v) : m_v(v) {}
+    void started(std::function<void()> cancel) override {
+        m_v.m_cancelMail = std::move(cancel);
+        m_v.setBusy(true);
+        m_v.prbEnvio->setRange(0, 0); // moving until the size is known
+        m_v.m_status->setText(QStringLiteral("Enviando o e-mail..."));
+    }
+    void progressed(qint64 sent, qint64 total) override {
+        if (total <= 0) return;
+        m_v.prbEnvio->setRange(0, int(std::max<qint64>(1, total / 1024)));
+        m_v.prbEnvio->setValue(int(std::min(sent, total) / 1024));
+        m_v.m_status->setText(QStringLiteral("Enviando o e-mail: %1 de %2 KB")
+                                  .arg(std::min(sent, total) / 1024)
+                                  .arg(total / 1024));
+    }
+    void finished() override {
+        m_v.m_cancelMail = nullptr;
+        m_v.setBusy(false);
+        m_v.showPage();
+    }
+
+private:
+    TfrmVisualizarRelatorio& m_v;
+};
 
 void TfrmVisualizarRelatorio::btnEnviarClick() {
     if (m_busy) return;
@@ -478,8 +533,8 @@ void TfrmVisualizarRelatorio::btnEnviarClick() {
     m_cancel = false;
     setBusy(true);
     prbEnvio->setRange(0, std::max(1, pageCount()));
-    const bool written =
-        m_document.writePdf(file, m_report.templateName, [this](int page, int pages) {
+    const ReportDocument::PdfResult pdf =
+        m_document.savePdf(file, m_report.templateName, [this](int page, int pages) {
             prbEnvio->setValue(page);
             return progress(QStringLiteral("Gerando o PDF: página %1 de %2").arg(page).arg(pages),
                             page);
@@ -487,17 +542,31 @@ void TfrmVisualizarRelatorio::btnEnviarClick() {
     prbEnvio->setValue(prbEnvio->maximum());
     setBusy(false);
     showPage();
-    if (!written) {
+    if (!pdf.written()) {
+        // A PDF that is not whole is never mailed.
         prbEnvio->reset();
-        if (!m_cancel) dialogs.message(kNotSent, Dialogs::Kind::Plain);
+        if (pdf.status == ReportDocument::PdfResult::Status::Cancelled) return;
+        dialogs.message(pdf.error, Dialogs::Kind::Error);
+        dialogs.message(kNotSent, Dialogs::Kind::Plain);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool sent = SendMailMAPI(*m_context.sistema, edtEndereco->text().trimmed(),
-                                   edtAssunto->text(), memMensagem->toPlainText(), true, {file});
-    QApplication::restoreOverrideCursor();
+    MailProgressPanel panel(*this);
+    const MailOutcome outcome =
+        SendMail(*m_context.sistema, edtEndereco->text().trimmed(), edtAssunto->text(),
+                 memMensagem->toPlainText(), true, {file}, &panel);
     prbEnvio->reset();
-    dialogs.message(sent ? kSent : kNotSent, Dialogs::Kind::Plain);
+    switch (outcome) {
+    case MailOutcome::Sent:
+        dialogs.message(kSent, Dialogs::Kind::Plain);
+        break;
+    case MailOutcome::OpenedInClient:
+        dialogs.message(kOpened, Dialogs::Kind::Plain);
+        break;
+    case MailOutcome::Cancelled:
+    case MailOutcome::NotSent:
+        dialogs.message(kNotSent, Dialogs::Kind::Plain);
+        break;
+    }
 }
 
 void TfrmVisualizarRelatorio::closeEvent(QCloseEvent* event) {

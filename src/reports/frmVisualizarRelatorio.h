@@ -107,6 +107,9 @@ private:
     void showPage();
     bool progress(const QString& status, int pages);
     bool ensureComplete();
+    void printToPdf(const QString& file, int from, int to);
+    class MailProgressPanel;
+    friend class MailProgressPanel;
 
     Context& m_context;
     Report& m_report;
@@ -128,5 +131,6 @@ private:
     int m_page = 0;
     bool m_busy = false;
     bool m_cancel = false;
+    std::function<void()> m_cancelMail; // while a message goes out
     PrinterChooser m_chooser;
 };

@@ -411,7 +411,7 @@ private:
                   QStringLiteral("(11) 3456-7890"), QStringLiteral("contato@friotec.com.br"),
                   QStringLiteral("www.friotec.com.br"), m_companyCnpj, makeSpStateRegistration(11548902),
                   QStringLiteral("4.512.336-8"), QStringLiteral("contato@friotec.com.br"),
-                  QStringLiteral("contato@friotec.com.br"), QStringLiteral("smtp.friotec.com.br"),
+                  QString(), QString(), // no SMTP account: mail goes to the desktop client
                   QStringLiteral("pop.friotec.com.br"), 587, 995,
                   QStringLiteral("Friotec Climatização\nAtendimento: (11) 3456-7890")}))
             return false;

@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -524,31 +526,102 @@ TEST_F(DesignerTest, AddsRemovesAndReordersBandsGroupsAndSubreports) {
     EXPECT_EQ(layout(), original);
 }
 
-TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksWhetherToSave) {
+// Sim saves and closes, Não closes without saving, Cancelar keeps the designer open with
+// its edits.
+TEST_F(DesignerTest, ClosingWithUnsavedEditsAsksSimNaoCancelar) {
     const QString question =
         QStringLiteral("O modelo do relatório foi alterado. Deseja salvar as alterações?");
-    for (const bool answer : {false, true}) {
-        SCOPED_TRACE(answer);
+    using A = Dialogs::Answer;
+    struct Case {
+        A answer;
+        bool closes, saves;
+    };
+    for (const Case& c :
+         {Case{A::Yes, true, true}, Case{A::No, true, false}, Case{A::Cancel, false, false}}) {
+        SCOPED_TRACE(int(c.answer));
         dialogs.clear();
         auto w = open();
         const ReportTemplate before = *stored();
         w->view().selectElements({{kDetail, 0}});
         key(&w->view(), Qt::Key_Down);
-        dialogs.answers.enqueue(answer);
-        EXPECT_TRUE(w->close());
+        dialogs.answers3.enqueue(c.answer);
+        w->action(QStringLiteral("Fechar"))->trigger();
         EXPECT_EQ(dialogs.texts(), QStringList{question});
-        EXPECT_EQ(w->saved(), answer);
+        EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Confirmation);
+        EXPECT_EQ(w->isVisible(), !c.closes);
+        EXPECT_EQ(w->saved(), c.saves);
         const ReportTemplate after = *stored();
-        EXPECT_EQ(after == before, !answer);
-        if (answer) {
-            EXPECT_DOUBLE_EQ(after.body.detail.elements[0].rect.y(), 3);
+        EXPECT_EQ(after == before, !c.saves);
+        const double moved = before.body.detail.elements[0].rect.y() + 1;
+        if (c.saves) {
+            EXPECT_DOUBLE_EQ(after.body.detail.elements[0].rect.y(), moved);
+        }
+        if (!c.closes) { // still editing: the moved element stays moved and unsaved
+            EXPECT_TRUE(w->modified());
+            EXPECT_DOUBLE_EQ(at(*w, kDetail, 0).rect.y(), moved);
         }
     }
     // Nothing to save: no question.
     dialogs.clear();
     auto w = open();
-    EXPECT_TRUE(w->close());
+    w->action(QStringLiteral("Fechar"))->trigger();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The undo and redo buttons keep their caption and width whatever the edit is called (the
+// edit shows in their hint), so the buttons after them stay where the hand expects them.
+TEST_F(DesignerTest, ToolbarStaysPutAsTheUndoTextChanges) {
+    auto w = open();
+    auto* bar = w->findChild<QToolBar*>(QStringLiteral("tlbRelatorio"));
+    ASSERT_TRUE(bar);
+    auto buttonOf = [bar](const QString& name) {
+        for (QAction* a : bar->actions())
+            if (a->objectName() == name || a->text().remove(QLatin1Char('&')) == name)
+                return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* undo = buttonOf(QStringLiteral("btnDesfazer"));
+    QToolButton* copy = buttonOf(QStringLiteral("Copiar"));
+    ASSERT_TRUE(undo && copy);
+    EXPECT_FALSE(undo->isEnabled());
+    const int copyAt = copy->mapTo(w.get(), QPoint()).x();
+    const QString caption = undo->text();
+
+    w->view().selectElements({{kDetail, 0}});
+    key(&w->view(), Qt::Key_Down);
+    w->panel().fontSizeBox()->setValue(13);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), caption);
+    EXPECT_NE(undo->toolTip(), caption); // names the edit
+    EXPECT_TRUE(undo->toolTip().startsWith(QStringLiteral("Desfazer ")));
+    EXPECT_EQ(copy->mapTo(w.get(), QPoint()).x(), copyAt);
+
+    // The button does what the menu does.
+    undo->click();
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 0).font.size, orderForm().body.detail.elements[0].font.size);
+    buttonOf(QStringLiteral("btnRefazer"))->click();
+    EXPECT_DOUBLE_EQ(at(*w, kDetail, 0).font.size, 13);
+}
+
+// With nothing selected the element boxes are empty: no font, text or field of an element
+// that is no longer selected, and none at all when the designer opens.
+TEST_F(DesignerTest, NoFontNameWithoutASelection) {
+    auto w = open();
+    DesignerPropertyPanel& p = w->panel();
+    EXPECT_TRUE(p.fontBox()->currentText().isEmpty());
+    EXPECT_FALSE(p.fontBox()->isEnabled());
+    w->view().selectElements({{kDetail, 1}});
+    EXPECT_EQ(p.fontBox()->currentText(), at(*w, kDetail, 1).font.family);
+    EXPECT_EQ(p.fieldBox()->currentText(), QStringLiteral("TX_CLIENTE"));
+    w->view().selectElements({});
+    EXPECT_TRUE(p.fontBox()->currentText().isEmpty());
+    EXPECT_TRUE(p.fieldBox()->currentText().isEmpty());
+    EXPECT_EQ(w->document().undoStack().count(), 0) << "clearing the boxes is no edit";
+    w->view().selectElements({{kDetail, 0}});
+    EXPECT_EQ(p.fontBox()->currentText(), at(*w, kDetail, 0).font.family);
+    EXPECT_EQ(p.textBox()->text(), QStringLiteral("Cliente:"));
 }
 
 TEST_F(DesignerTest, RestoresTheBuiltInLayoutAfterAConfirmation) {
@@ -594,7 +667,7 @@ TEST_F(DesignerTest, EditReportOpensTheStoredTemplateAndTellsWhetherItWasSaved) 
     EXPECT_TRUE(edit([this](TfrmEditarRelatorio& w) {
         w.view().selectElements({{kHeader, 1}});
         key(&w.view(), Qt::Key_Left);
-        dialogs.answers.enqueue(true);
+        dialogs.answers3.enqueue(Dialogs::Answer::Yes);
     }));
     EXPECT_DOUBLE_EQ(stored()->pageHeader.elements[1].rect.x(), 59);
     // The next opening starts from what was saved.

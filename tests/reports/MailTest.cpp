@@ -4,6 +4,11 @@
 #include "reports/SendMail.h"
 #include "reports/SmtpClient.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
 namespace {
 
 class MailTest : public ReportsTest {
@@ -18,6 +23,7 @@ protected:
     }
     void TearDown() override {
         setAttachmentProbe({});
+        setSmtpTimeout(60);
         ReportsTest::TearDown();
     }
     void companyAccount(const QString& host, int port) {
@@ -46,6 +52,9 @@ TEST_F(MailTest, HandOverDropsMissingAttachmentsAndMapsTheClientsAnswer) {
     EXPECT_EQ(m.body, QStringLiteral("Segue a fatura."));
     EXPECT_EQ(m.attachments, QStringList{existing});
     EXPECT_TRUE(dialogs.shown.isEmpty());
+    // The client opens the message for the user to send: it has not been sent yet.
+    EXPECT_EQ(SendMail(*sistema, QStringLiteral("a@b.c"), {}, {}, true, {existing}),
+              MailOutcome::OpenedInClient);
 
     struct Case {
         Dialogs::MailResult result;
@@ -105,18 +114,130 @@ TEST_F(MailTest, CompanyAccountSendsOverSmtpWithTheAttachment) {
     EXPECT_EQ(server.messages().size(), 1);
 }
 
-TEST_F(MailTest, SmtpFailureShowsTheCodeAndIsNoSuccess) {
+// Each way the company's server can fail is told in words the user can act on, never as a
+// library's code, and the message is not handed to the desktop client instead.
+TEST_F(MailTest, SmtpFailuresNameTheirCause) {
+    setSmtpTimeout(1);
     int closedPort = 0;
     {
         SmtpTestServer gone;
         closedPort = gone.port();
     }
-    companyAccount(QStringLiteral("127.0.0.1"), closedPort);
-    EXPECT_FALSE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("x"),
-                              {}, true, {existing}));
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 7")});
+    SmtpTestServer refusing(SmtpTestServer::Mode::RefuseAuth);
+    SmtpTestServer silent(SmtpTestServer::Mode::Silent);
+    struct Case {
+        const char* name;
+        QString host;
+        int port;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"connection refused", QStringLiteral("127.0.0.1"), closedPort,
+         QStringLiteral("O servidor de e-mail \"127.0.0.1\" recusou a conexão na porta %1. "
+                        "Confira o servidor e a porta SMTP no cadastro da empresa.")
+             .arg(closedPort)},
+        {"login refused", QStringLiteral("127.0.0.1"), refusing.port(),
+         QStringLiteral("O servidor de e-mail \"127.0.0.1\" recusou a autenticação do usuário "
+                        "\"oficina\". Confira o usuário e a senha da conta de e-mail no "
+                        "cadastro da empresa.")},
+        {"server never answers", QStringLiteral("127.0.0.1"), silent.port(),
+         QStringLiteral("O servidor de e-mail \"127.0.0.1\" não respondeu a tempo (tempo "
+                        "esgotado). Tente novamente mais tarde.")},
+        {"unknown host", QStringLiteral("nohost.invalid"), 587,
+         QStringLiteral("Servidor de e-mail \"nohost.invalid\" não encontrado. Confira o nome "
+                        "do servidor SMTP no cadastro da empresa e a conexão com a internet.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        companyAccount(c.host, c.port);
+        EXPECT_FALSE(SendMailMAPI(*sistema, QStringLiteral("cliente@example.com"),
+                                  QStringLiteral("x"), {}, true, {existing}));
+        EXPECT_EQ(dialogs.texts(), QStringList{c.expected});
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Error);
+        EXPECT_TRUE(dialogs.mails.isEmpty());
+    }
+    EXPECT_TRUE(refusing.messages().isEmpty());
+}
+
+// While the message goes out the program keeps handling events: the progress window shows,
+// and its "Cancelar" stops a transfer that would otherwise wait for the server.
+TEST_F(MailTest, CancelarStopsTheTransfer) {
+    SmtpTestServer silent(SmtpTestServer::Mode::Silent);
+    companyAccount(QStringLiteral("127.0.0.1"), silent.port());
+    bool seen = false;
+    QString label;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<QProgressDialog*>(w);
+            if (!p || !p->isVisible() || p->objectName() != QLatin1String(kMailProgressWindowName))
+                continue;
+            seen = true;
+            label = p->labelText();
+            EXPECT_TRUE(p->isModal());
+            auto* cancel = p->findChild<QPushButton*>();
+            ASSERT_TRUE(cancel);
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancelar"));
+            poll.stop();
+            cancel->click();
+            return;
+        }
+    });
+    poll.start();
+    EXPECT_EQ(SendMail(*sistema, QStringLiteral("cliente@example.com"), QStringLiteral("x"), {},
+                       true, {existing}),
+              MailOutcome::Cancelled);
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(label, QStringLiteral("Enviando o e-mail..."));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String(kMailProgressWindowName));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
     EXPECT_TRUE(dialogs.mails.isEmpty());
+}
+
+// What the library reports about TLS and silence, named for the user.
+TEST(SmtpClientFailures, TlsAndTimeOut) {
+    SmtpTestServer plain;
+    SmtpTestServer silent(SmtpTestServer::Mode::Silent);
+    SmtpClient::Account account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.sender = QStringLiteral("oficina@example.com");
+    account.timeoutSeconds = 1;
+    const SmtpClient::Message message{
+        QStringLiteral("cliente@example.com"), QStringLiteral("x"), QStringLiteral("y"), {}};
+    const QString tls = QStringLiteral(
+        "Não foi possível estabelecer uma conexão segura (TLS) com o servidor de e-mail "
+        "\"127.0.0.1\". Confira a porta SMTP no cadastro da empresa.");
+    struct Case {
+        const char* name;
+        int port;
+        SmtpClient::Tls mode;
+        SmtpClient::Failure failure;
+        QString text;
+    };
+    const Case cases[] = {
+        {"STARTTLS required, not offered", plain.port(), SmtpClient::Tls::Required,
+         SmtpClient::Failure::Tls, tls},
+        {"TLS from the first byte to a plain server", plain.port(), SmtpClient::Tls::Implicit,
+         SmtpClient::Failure::Tls, tls},
+        {"silent server", silent.port(), SmtpClient::Tls::IfOffered, SmtpClient::Failure::Timeout,
+         QStringLiteral("O servidor de e-mail \"127.0.0.1\" não respondeu a tempo (tempo "
+                        "esgotado). Tente novamente mais tarde.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.port = c.port;
+        account.tls = c.mode;
+        const SmtpClient::Result r = SmtpClient::send(account, message);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
+        EXPECT_EQ(SmtpClient::failureText(account, message, r), c.text);
+    }
+    EXPECT_TRUE(plain.messages().isEmpty());
 }
 
 TEST(SmtpTls, OnlyThisMachineMayTalkPlain) {

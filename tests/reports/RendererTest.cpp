@@ -4,8 +4,13 @@
 #include "reports/ReportRenderer.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -492,6 +497,150 @@ TEST_F(RendererTest, PageFlowOptions) {
     EXPECT_DOUBLE_EQ(eleventh->rect.top(), first->rect.top());
     EXPECT_NEAR(eleventh->rect.left() - first->rect.left(), 100 * 72 / 25.4, 0.01);
     EXPECT_EQ(pageOf(labels, QStringLiteral("21")), 1);
+}
+
+// A group header never ends a page alone: with no room for its first row under it, the
+// header goes to the next page with that row (and so do the headers of the groups it opens).
+TEST_F(RendererTest, GroupHeaderMovesToTheNextPageWithItsFirstRow) {
+    auto pageOf = [](const ReportDocument& doc, const QString& text) {
+        int p = -1;
+        findText(doc, text, &p);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        int rowsBefore;   // rows of the first city before the second one opens
+        bool nested;      // a district group inside the city group
+        int expectedPage; // where the second city's header and first row print
+    };
+    // 277 mm: the first city's header (6 mm) and 26 rows of 10 mm leave 11 mm, room for the
+    // next header but not for its row; 25 rows leave 21 mm, room for both.
+    const Case cases[] = {
+        {"header alone at the foot moves", 26, false, 1},
+        {"header with its row fits and stays", 25, false, 0},
+        {"two headers move together", 25, true, 1},
+        {"two headers with their row fit", 24, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPipeline rows(
+            QStringLiteral("Linhas"),
+            {QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("N")});
+        for (int i = 1; i <= c.rowsBefore; ++i)
+            rows.addRow({QStringLiteral("Campinas"), QStringLiteral("Centro"), i});
+        for (int i = 1; i <= 3; ++i)
+            rows.addRow({QStringLiteral("Santos"), QStringLiteral("Gonzaga"), 100 + i});
+        ReportPipelines pipelines;
+        pipelines.add(&rows);
+        ReportTemplate t;
+        t.body.pipeline = QStringLiteral("Linhas");
+        ReportGroup city;
+        city.field = QStringLiteral("CIDADE");
+        city.header = band(6, {field(QStringLiteral("CIDADE"), 0, 0)});
+        t.body.groups << city;
+        if (c.nested) {
+            ReportGroup district;
+            district.field = QStringLiteral("BAIRRO");
+            district.header = band(5, {field(QStringLiteral("BAIRRO"), 10, 0)});
+            t.body.groups << district;
+        }
+        t.body.detail = band(10, {field(QStringLiteral("N"), 20, 0)});
+        const ReportDocument doc = ReportRenderer(t, pipelines).render();
+        EXPECT_EQ(pageOf(doc, QStringLiteral("Santos")), c.expectedPage);
+        EXPECT_EQ(pageOf(doc, QStringLiteral("101")), c.expectedPage);
+        if (c.nested) {
+            EXPECT_EQ(pageOf(doc, QStringLiteral("Gonzaga")), c.expectedPage);
+        }
+        EXPECT_EQ(pageOf(doc, QString::number(c.rowsBefore)), 0);
+        if (c.expectedPage == 1) { // the page the header left keeps nothing of the new group
+            EXPECT_EQ(pageTexts(doc, 0).last(), QString::number(c.rowsBefore));
+            EXPECT_EQ(pageTexts(doc, 1).first(), QStringLiteral("Santos"));
+        }
+    }
+
+    // An outer header repeated on the next page comes first, then the inner one that moved.
+    MemoryPipeline rows(QStringLiteral("Linhas"),
+                        {QStringLiteral("CIDADE"), QStringLiteral("BAIRRO"), QStringLiteral("N")});
+    for (int i = 1; i <= 25; ++i)
+        rows.addRow({QStringLiteral("Campinas"), QStringLiteral("Centro"), i});
+    rows.addRow({QStringLiteral("Campinas"), QStringLiteral("Taquaral"), 200});
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    ReportTemplate t;
+    t.body.pipeline = QStringLiteral("Linhas");
+    ReportGroup city;
+    city.field = QStringLiteral("CIDADE");
+    city.header = band(6, {field(QStringLiteral("CIDADE"), 0, 0)});
+    city.reprintHeader = true;
+    ReportGroup district;
+    district.field = QStringLiteral("BAIRRO");
+    district.header = band(6, {field(QStringLiteral("BAIRRO"), 10, 0)});
+    t.body.groups << city << district;
+    t.body.detail = band(10, {field(QStringLiteral("N"), 20, 0)});
+    // 6 + 6 + 250 mm leave 15 mm: the "Taquaral" header (6) fits, its row (10) does not.
+    const ReportDocument doc = ReportRenderer(t, pipelines).render();
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(pageTexts(doc, 0).last(), QStringLiteral("25"));
+    EXPECT_EQ(pageTexts(doc, 1), (QStringList{"Campinas", "Taquaral", "200"}));
+}
+
+// A PDF is written whole or not at all: a folder that cannot be written and a disk that
+// fills up (a file-size limit stands in for it) fail with the reason, leave no file and keep
+// an older file of that name as it was.
+TEST_F(RendererTest, PdfIsWrittenWholeOrNotAtAll) {
+    MemoryPipeline rows(QStringLiteral("Linhas"), {QStringLiteral("N")});
+    for (int i = 0; i < 400; ++i)
+        rows.addRow({QStringLiteral("Linha de relatório número %1").arg(i)});
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    ReportTemplate t;
+    t.body.pipeline = QStringLiteral("Linhas");
+    t.body.detail = band(5, {field(QStringLiteral("N"), 0, 0, 150)});
+    const ReportDocument doc = ReportRenderer(t, pipelines).render();
+
+    const QString notAFolder = file(QStringLiteral("arquivo.txt"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString inFile = notAFolder + QStringLiteral("/relatorio.pdf");
+    ReportDocument::PdfResult r = doc.savePdf(inFile);
+    EXPECT_EQ(r.status, ReportDocument::PdfResult::Status::Failed);
+    EXPECT_EQ(r.error, QStringLiteral("Não foi possível criar o arquivo \"%1\": a pasta não "
+                                      "existe ou não permite gravação.")
+                           .arg(inFile));
+
+    const QString target = file(QStringLiteral("relatorio.pdf"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("versão anterior");
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    r = doc.savePdf(target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.status, ReportDocument::PdfResult::Status::Failed);
+    EXPECT_EQ(r.error, QStringLiteral("O arquivo \"%1\" não pôde ser gravado por completo "
+                                      "(disco cheio ou sem permissão de gravação).")
+                           .arg(target));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(kept.readAll()), QStringLiteral("versão anterior"));
+    kept.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"arquivo.txt", "relatorio.pdf"}))
+        << "no temporary file left behind";
+
+    // With room, the same call replaces the file with the whole PDF.
+    r = doc.savePdf(target);
+    ASSERT_TRUE(r.written()) << r.error.toStdString();
+    EXPECT_EQ(readPdf(target).pages, doc.pageCount());
 }
 
 TEST_F(RendererTest, GenerationCanBeCancelled) {

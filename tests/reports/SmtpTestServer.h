@@ -1,6 +1,7 @@
 #pragma once
 // A small SMTP server on 127.0.0.1 for the mail tests: it speaks plain SMTP (no STARTTLS),
-// takes AUTH PLAIN and keeps every message it receives.
+// takes AUTH PLAIN and keeps every message it receives. It can also refuse every login, or
+// take connections and never say a word.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,7 +21,9 @@ public:
         QByteArray from, to, auth, data;
     };
 
-    SmtpTestServer() {
+    enum class Mode { Normal, RefuseAuth, Silent };
+
+    explicit SmtpTestServer(Mode mode = Mode::Normal) : m_mode(mode) {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -33,13 +36,14 @@ public:
         socklen_t len = sizeof addr;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
         m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { run(); });
+        // Silent: the system completes the connections in the listen queue; nobody answers.
+        if (m_mode != Mode::Silent) m_thread = std::thread([this] { run(); });
     }
     ~SmtpTestServer() {
         m_stop = true;
         ::shutdown(m_listen, SHUT_RDWR);
         ::close(m_listen);
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     int port() const { return m_port; }
     QList<Received> messages() {
@@ -81,6 +85,10 @@ private:
                     if (!readLine(fd, buffer, credentials)) break;
                 }
                 r.auth = QByteArray::fromBase64(credentials);
+                if (m_mode == Mode::RefuseAuth) {
+                    say(fd, "535 5.7.8 Authentication credentials invalid\r\n");
+                    continue;
+                }
                 say(fd, "235 ok\r\n");
             } else if (upper.startsWith("MAIL FROM:")) {
                 r.from = line.mid(10).trimmed();
@@ -117,6 +125,7 @@ private:
         }
     }
 
+    Mode m_mode;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -266,12 +266,119 @@ TEST_F(ViewerTest, EnviarHandsThePdfToTheDesktopClient) {
     ASSERT_EQ(dialogs.mails.size(), 1);
     EXPECT_EQ(dialogs.mails[0].attachments, QStringList{TfrmVisualizarRelatorio::mailPdfPath()});
     EXPECT_EQ(dialogs.mails[0].subject, QStringLiteral("Relação de Teste"));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Email enviado pelo OUTLOOK"));
+    // The client only opens the message: the user sends it from there.
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("A mensagem foi aberta no programa de e-mail com o relatório "
+                             "anexado. Confira e envie por ele."));
     EXPECT_EQ(readPdf(TfrmVisualizarRelatorio::mailPdfPath()).pages, v->pageCount());
 
     dialogs.mailResult = Dialogs::MailResult::Cancelled;
     v->btnEnviar->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("Problema no envio do Email"));
+}
+
+// The message goes out while the window stays live: the bar moves, closing is refused and
+// the toolbar's "Cancelar" stops a server that keeps silent. A server that refuses says why.
+TEST_F(ViewerTest, EnviarRunsInTheBackgroundAndCancelarStopsIt) {
+    SmtpTestServer silent(SmtpTestServer::Mode::Silent);
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_CONTA = 'oficina@example.com', "
+                       "TX_EMAIL_SMTP = '127.0.0.1', TX_EMAIL_SMTP_PORTA = :P"),
+        {{"P", silent.port()}}));
+    sistema->EmailRecipientAddress = QStringLiteral("cliente@example.com");
+    auto v = open();
+    v->btnEmail->trigger();
+    bool sawSending = false, closeRefused = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (v->statusText() != QStringLiteral("Enviando o e-mail...")) return;
+        sawSending = v->isBusy() && v->btnCancelar->isEnabled() && !v->btnEnviar->isEnabled();
+        closeRefused = !v->close() && v->isVisible();
+        poll.stop();
+        v->btnCancelar->click();
+    });
+    poll.start();
+    v->btnEnviar->click();
+    poll.stop();
+    EXPECT_TRUE(sawSending);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Problema no envio do Email")});
+    EXPECT_FALSE(v->isBusy());
+    EXPECT_FALSE(v->btnCancelar->isEnabled());
+
+    int closedPort = 0;
+    {
+        SmtpTestServer gone;
+        closedPort = gone.port();
+    }
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_SMTP_PORTA = :P"), {{"P", closedPort}}));
+    dialogs.clear();
+    v->btnEnviar->click();
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("O servidor de e-mail \"127.0.0.1\" recusou a conexão "
+                                          "na porta %1. Confira o servidor e a porta SMTP no "
+                                          "cadastro da empresa.")
+                               .arg(closedPort),
+                           QStringLiteral("Problema no envio do Email")}));
+    EXPECT_TRUE(v->close());
+}
+
+// A PDF that cannot be written whole is an error with a message, leaves no file and is
+// never mailed: the e-mail's PDF, a print to a PDF file and a report straight to PDF.
+// (The tests run as root, whom folder permissions do not stop: the folder is a file.)
+TEST_F(ViewerTest, APdfThatCannotBeWrittenIsAnErrorAndNeverMailed) {
+    SmtpTestServer server;
+    ASSERT_TRUE(sistema->connection().execute(
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_EMAIL_CONTA = 'oficina@example.com', "
+                       "TX_EMAIL_SMTP = '127.0.0.1', TX_EMAIL_SMTP_PORTA = :P"),
+        {{"P", server.port()}}));
+    const QString notAFolder = path(QStringLiteral("arquivo.txt"));
+    {
+        QFile f(notAFolder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("não é uma pasta");
+    }
+    auto cannotCreate = [](const QString& file) {
+        return QStringLiteral("Não foi possível criar o arquivo \"%1\": a pasta não existe ou "
+                              "não permite gravação.")
+            .arg(file);
+    };
+    sistema->EmailRecipientAddress = QStringLiteral("cliente@example.com");
+    auto v = open();
+    v->btnEmail->trigger();
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.toUtf8());
+    const QString mailPdf = TfrmVisualizarRelatorio::mailPdfPath();
+    v->btnEnviar->click();
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    ASSERT_TRUE(mailPdf.startsWith(QFileInfo(notAFolder).canonicalFilePath() + QLatin1Char('/')));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{cannotCreate(mailPdf), QStringLiteral("Problema no envio do Email")}));
+    EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_TRUE(dialogs.mails.isEmpty());
+
+    dialogs.clear();
+    const QString printed = notAFolder + QStringLiteral("/impresso.pdf");
+    v->setPrinterChooser([&](QPrinter& printer, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    v->btnImprimir->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{cannotCreate(printed)});
+    EXPECT_FALSE(v->isBusy());
+
+    dialogs.clear();
+    const QString direct = notAFolder + QStringLiteral("/direto.pdf");
+    EXPECT_FALSE(ReportToPdf(*sistema, report, direct));
+    EXPECT_EQ(dialogs.texts(), QStringList{cannotCreate(direct)});
+    EXPECT_FALSE(QFile::exists(direct));
 }
 
 // "Editar" opens the designer on the report; when it closes, the report is generated
