@@ -64,6 +64,9 @@ const QString kOtherError = QStringLiteral(
     "interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do "
     "sistema.");
 
+// Waited for another transaction's lock for the whole lock time-out.
+constexpr qint64 kLockTimeout = 335544510;
+
 bool isConflict(const DbError& e) {
     return e.firstCode() == dbcodes::kDeadlock || e.firstCode() == dbcodes::kLockConflict ||
            e.firstCode() == dbcodes::kUniqueKey || e.firstCode() == dbcodes::kUniqueIndex;
@@ -296,9 +299,10 @@ bool TdtmSistema::IB_Script(const QString& sql, const QVariantMap& params) {
 }
 
 // Runs one attempt of a counter step; retries briefly while another workstation holds
-// or has just changed the same counter row. A step that still fails is reported.
-bool TdtmSistema::retrying(const std::function<bool()>& step) {
-    const bool inScope = m_connection.activeScope() != nullptr;
+// or has just changed the same counter row. A write waits for another workstation's
+// transaction only as long as the connection's lock time-out; then the user is told that
+// the counter is busy. Any other failure goes to the error handler.
+bool TdtmSistema::retrying(const QString& counter, const std::function<bool()>& step) {
     for (int attempt = 0;; ++attempt) {
         m_silencedError = {};
         ++m_silence;
@@ -308,13 +312,20 @@ bool TdtmSistema::retrying(const std::function<bool()>& step) {
             return true;
         if (m_silencedError.isEmpty() && attempt < 200)
             continue; // lost a race without an error (row changed meanwhile): try again
-        if (m_silencedError.isEmpty()) {
-            m_dialogs.message(QStringLiteral("Não foi possível obter um novo número: o contador está "
-                                             "sendo alterado por outra estação. Tente novamente."),
-                              Dialogs::Kind::Warning);
+        if (m_silencedError.isEmpty() || m_silencedError.has(kLockTimeout)) {
+            if (!m_silencedError.isEmpty()) writeLog(m_silencedError);
+            m_dialogs.message(
+                QStringLiteral("Não foi possível obter um novo número para \"%1\": outra "
+                               "estação está gravando com este contador e ainda não "
+                               "terminou. Tente novamente em alguns instantes.")
+                    .arg(counter),
+                Dialogs::Kind::Warning);
             return false;
         }
-        if (inScope || !isConflict(m_silencedError) || attempt >= 200) {
+        // Inside a document's transaction a failed statement has undone it all (unless the
+        // step tolerates failures): nothing is left to retry.
+        const TransactionScope* scope = m_connection.activeScope();
+        if (!isConflict(m_silencedError) || attempt >= 200 || (scope && scope->failed())) {
             IBODatabaseError(m_silencedError);
             return false;
         }
@@ -325,7 +336,11 @@ bool TdtmSistema::retrying(const std::function<bool()>& step) {
 int TdtmSistema::GetNextId(const QString& counter) {
     int result = 0;
     const QDateTime now = Clock::now();
-    const bool ok = retrying([&] {
+    // Never inside a document's transaction: that would hold the counter row until the
+    // document is saved, and every other workstation drawing a key of the same table would
+    // wait for it. A key lost to a rollback is a harmless gap.
+    TransactionScope::Outside outside(m_connection);
+    const bool ok = retrying(counter, [&] {
         Query upd(m_connection,
                   QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
                                  "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
@@ -362,9 +377,15 @@ QString TdtmSistema::GetNextNumber(const QString& documentType, bool* ok) {
     QString result;
     bool refused = false;
     const QDateTime now = Clock::now();
-    const bool done = retrying([&] {
-        Query sel(m_connection, QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
-                                               "WHERE TX_TABELA = :TABELA"));
+    // The number belongs to the document's transaction (a rolled back document gives its
+    // number back). Another workstation's document may hold the row: the update waits for
+    // it up to the lock time-out, and a conflict once it is committed is retried here
+    // instead of undoing the whole document.
+    TransactionScope::Tolerant tolerant(m_connection);
+    const bool done = retrying(documentType, [&] {
+        Query sel(m_connection,
+                  QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                 "WHERE TX_TABELA = :TABELA"));
         sel.bind(QStringLiteral("TABELA"), documentType);
         if (!sel.exec())
             return false;
