@@ -9,6 +9,7 @@
 #include "system/IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSysInfo>
@@ -303,16 +304,23 @@ bool TdtmSistema::IB_Script(const QString& sql, const QVariantMap& params) {
 // transaction only as long as the connection's lock time-out; then the user is told that
 // the counter is busy. Any other failure goes to the error handler.
 bool TdtmSistema::retrying(const QString& counter, const std::function<bool()>& step) {
+    // A conflict reported at once means the other transaction ended meanwhile (try again);
+    // one reported after the whole lock time-out means it still holds the row.
+    const qint64 patience = std::max(1, m_connection.params().lockTimeoutSeconds) * 1000 - 500;
     for (int attempt = 0;; ++attempt) {
         m_silencedError = {};
         ++m_silence;
+        QElapsedTimer waited;
+        waited.start();
         const bool ok = step();
         --m_silence;
         if (ok)
             return true;
         if (m_silencedError.isEmpty() && attempt < 200)
             continue; // lost a race without an error (row changed meanwhile): try again
-        if (m_silencedError.isEmpty() || m_silencedError.has(kLockTimeout)) {
+        const bool timedOut =
+            m_silencedError.has(kLockTimeout) || (isConflict(m_silencedError) && waited.elapsed() >= patience);
+        if (m_silencedError.isEmpty() || timedOut) {
             if (!m_silencedError.isEmpty()) writeLog(m_silencedError);
             m_dialogs.message(
                 QStringLiteral("Não foi possível obter um novo número para \"%1\": outra "

@@ -98,7 +98,7 @@ TEST(NumberWait, WaitsForAnotherWorkstationsDocumentAndThenSaysItIsBusy) {
         ASSERT_EQ(here.dialogs.shown.size(), 1);
         EXPECT_EQ(here.dialogs.shown[0].kind, Dialogs::Kind::Warning);
         EXPECT_TRUE(here.dialogs.lastText().contains(QLatin1String("T_NOTAS")));
-        EXPECT_TRUE(here.dialogs.lastText().contains(QLatin1String("outra estação")));
+        EXPECT_TRUE(here.dialogs.lastText().contains(QStringLiteral("outra estação")));
         EXPECT_FALSE(here.dialogs.ended);
         EXPECT_FALSE(scope.failed());
         EXPECT_TRUE(scope.commit());
