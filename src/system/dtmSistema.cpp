@@ -506,7 +506,11 @@ void TdtmSistema::SeedNumbering(const QString& documentType, const QString& desc
     // Table and column are the program's own identifiers, never user text.
     const QVariant last = m_connection.scalar(
         QStringLiteral("SELECT FIRST 1 %2 FROM %1 ORDER BY %2 DESC").arg(documentType, numberColumn));
-    m_connection.execute(
+    // Two workstations starting on a new database at once both find the row missing; the
+    // one that loses the race has nothing left to do.
+    m_silencedError = {};
+    ++m_silence;
+    const bool inserted = m_connection.execute(
         QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, TX_DESCRICAO, CD_NUMERACAO, TP_AUTOMATICO, "
                        "ID_USUARIO, DT_ATUALIZACAO) VALUES (:TABELA, :DESCRICAO, :NUMERO, 'S', :USUARIO, :AGORA)"),
         {{QStringLiteral("TABELA"), documentType},
@@ -514,6 +518,9 @@ void TdtmSistema::SeedNumbering(const QString& documentType, const QString& desc
          {QStringLiteral("NUMERO"), formatNumber(last.toString())},
          {QStringLiteral("USUARIO"), CurrentUserId},
          {QStringLiteral("AGORA"), Clock::now()}});
+    --m_silence;
+    if (!inserted && !isConflict(m_silencedError))
+        IBODatabaseError(m_silencedError);
 }
 
 bool TdtmSistema::CheckAccess(const QString& code) {
