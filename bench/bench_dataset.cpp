@@ -49,14 +49,27 @@ QString name(int i) {
 }
 
 bool fill(Connection& c, int rows) {
-    const QStringList cols = {
-        "ID_CLIENTE", "CD_CLIENTE", "TX_NOME", "TX_FANTASIA", "TP_CLIENTE", "TP_SITUACAO", "TP_CADASTRO",
-        "DT_CADASTRO", "ID_PLANOCONTA", "TX_CPF", "TX_CNPJ", "TX_CI", "TX_IE", "DT_NASCIMENTO",
-        "TX_ENDERECO", "NR_NUMERO", "TX_COMPLEMENTO", "TX_BAIRRO", "TX_CIDADE", "TX_ESTADO", "TX_CEP",
-        "TX_PAIS", "TX_TELEFONE", "TX_CELULAR", "TX_EMAIL", "TX_CONTATO", "TP_CORRESPONDENCIA",
-        "TX_COB_ENDERECO", "NR_COB_NUMERO", "TX_COB_BAIRRO", "TX_COB_CIDADE", "TX_COB_ESTADO",
-        "TX_COB_CEP", "ID_VENDEDOR", "PR_DESCONTO", "NR_VENCIMENTO_1", "VL_MENSALIDADE_1", "VL_LIMITE",
-        "TP_FATURAMENTO", "TX_PROFISSAO", "ID_USUARIO", "DT_ATUALIZACAO"};
+    const QStringList cols = {"ID_CLIENTE",      "CD_CLIENTE",
+                              "TX_NOME",         "TX_FANTASIA",
+                              "TP_CLIENTE",      "TP_SITUACAO",
+                              "TP_CADASTRO",     "DT_CADASTRO",
+                              "TX_CPF",          "TX_CNPJ",
+                              "TX_CI",           "TX_IE",
+                              "DT_NASCIMENTO",   "TX_ENDERECO",
+                              "NR_NUMERO",       "TX_COMPLEMENTO",
+                              "TX_BAIRRO",       "TX_CIDADE",
+                              "TX_ESTADO",       "TX_CEP",
+                              "TX_PAIS",         "TX_TELEFONE",
+                              "TX_CELULAR",      "TX_EMAIL",
+                              "TX_CONTATO",      "TP_CORRESPONDENCIA",
+                              "TX_COB_ENDERECO", "NR_COB_NUMERO",
+                              "TX_COB_BAIRRO",   "TX_COB_CIDADE",
+                              "TX_COB_ESTADO",   "TX_COB_CEP",
+                              "ID_VENDEDOR",     "PR_DESCONTO",
+                              "NR_VENCIMENTO_1", "VL_MENSALIDADE_1",
+                              "VL_LIMITE",       "TP_FATURAMENTO",
+                              "TX_PROFISSAO",    "ID_USUARIO",
+                              "DT_ATUALIZACAO"};
     QStringList marks;
     for (const QString& col : cols)
         marks << QLatin1Char(':') + col;
@@ -70,12 +83,26 @@ bool fill(Connection& c, int rows) {
         const QString street = QStringLiteral("Rua %1 %2").arg(QString::fromUtf8(kLast[i % 14])).arg(i % 900);
         const QString cep = QStringLiteral("%1-%2").arg(10000 + i % 89999, 5, 10, QLatin1Char('0')).arg(i % 1000, 3, 10, QLatin1Char('0'));
         QVariantMap v{
-            {"ID_CLIENTE", i}, {"CD_CLIENTE", QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
-            {"TX_NOME", name(i)}, {"TX_FANTASIA", company ? name(i).left(20) : QVariant()},
-            {"TP_CLIENTE", company ? "J" : "F"}, {"TP_SITUACAO", i % 17 ? "A" : "X"}, {"TP_CADASTRO", "C"},
-            {"DT_CADASTRO", when.addDays(-(i % 2000))}, {"ID_PLANOCONTA", 1000 + i},
-            {"TX_CPF", company ? QVariant() : QStringLiteral("%1.%2.%3-%4").arg(100 + i % 899).arg(200 + i % 700).arg(300 + i % 600).arg(i % 90 + 10)},
-            {"TX_CNPJ", company ? QStringLiteral("%1.%2.%3/0001-%4").arg(10 + i % 89).arg(100 + i % 899).arg(200 + i % 700).arg(i % 90 + 10) : QVariant()},
+            {"ID_CLIENTE", i},
+            {"CD_CLIENTE", QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
+            {"TX_NOME", name(i)},
+            {"TX_FANTASIA", company ? name(i).left(20) : QVariant()},
+            {"TP_CLIENTE", company ? "J" : "F"},
+            {"TP_SITUACAO", i % 17 ? "A" : "X"},
+            {"TP_CADASTRO", "C"},
+            {"DT_CADASTRO", when.addDays(-(i % 2000))},
+            {"TX_CPF", company ? QVariant()
+                               : QStringLiteral("%1.%2.%3-%4")
+                                     .arg(100 + i % 899)
+                                     .arg(200 + i % 700)
+                                     .arg(300 + i % 600)
+                                     .arg(i % 90 + 10)},
+            {"TX_CNPJ", company ? QStringLiteral("%1.%2.%3/0001-%4")
+                                      .arg(10 + i % 89)
+                                      .arg(100 + i % 899)
+                                      .arg(200 + i % 700)
+                                      .arg(i % 90 + 10)
+                                : QVariant()},
             {"TX_CI", company ? QVariant() : QStringLiteral("%1").arg(10000000 + i)},
             {"TX_IE", company ? QStringLiteral("%1").arg(110000000000LL + i) : QVariant()},
             {"DT_NASCIMENTO", company ? QVariant() : QVariant(QDateTime(QDate(1950 + i % 50, 1 + i % 12, 1 + i % 28), QTime(0, 0)))},
@@ -180,11 +207,34 @@ void BM_LocateByNameLoaded(benchmark::State& state) {
     }
 }
 
+// Re-reading the list as a window does each time it is activated, standing on the first
+// row and on the last one (the customer window's order, by name): both keep their row.
+void refreshAt(benchmark::State& state, bool atLast) {
+    Dataset ds(*g_conn);
+    ds.setSql(QStringLiteral("SELECT * FROM CTR_CLIENTES ORDER BY TX_NOME"));
+    ds.open();
+    if (atLast) ds.last();
+    const QVariant key = ds.value(QStringLiteral("ID_CLIENTE"));
+    for (auto _ : state) {
+        if (!ds.refresh() || ds.value(QStringLiteral("ID_CLIENTE")) != key)
+            state.SkipWithError("refresh lost the row");
+    }
+    state.counters["position"] = ds.recNo();
+}
+void BM_RefreshAtFirstRow(benchmark::State& state) {
+    refreshAt(state, false);
+}
+void BM_RefreshAtLastRow(benchmark::State& state) {
+    refreshAt(state, true);
+}
+
 BENCHMARK(BM_OpenAndShowFirst50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CursorOnlyBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LocateByNameFromOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LocateByNameLoaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAtFirstRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAtLastRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

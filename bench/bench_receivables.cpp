@@ -34,7 +34,20 @@ bool freshDatabase(Connection& c, const QString& path) {
     p.database = path;
     p.password = qEnvironmentVariable("ISC_PASSWORD");
     // Forced writes on, as a real database has them.
-    return Schema::createDatabase(c, p, true);
+    if (!Schema::createDatabase(c, p, true)) return false;
+    // The accounts the rows refer to (customers 1000..5999, the bank account 15).
+    TransactionScope scope(c);
+    Query account(
+        c, QStringLiteral(
+               "INSERT INTO CTR_PLANOCONTAS (ID_PLANOCONTA, TX_TITULO) VALUES (:ID, :TITULO)"));
+    for (int id = 1000; id < 6000; ++id) {
+        account.bind(QStringLiteral("ID"), id);
+        account.bind(QStringLiteral("TITULO"), QStringLiteral("Cliente %1").arg(id));
+        if (!account.exec()) return false;
+    }
+    account.bind(QStringLiteral("ID"), 15);
+    account.bind(QStringLiteral("TITULO"), QStringLiteral("Banco"));
+    return account.exec() && scope.commit();
 }
 
 bool insertRows(Query& q, int first, int count) {

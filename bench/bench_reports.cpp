@@ -163,6 +163,15 @@ bool fill(Connection& c, int rows) {
                "VALUES (:ID, 'SRV', :ID, :DESCRICAO, :CONTA, :EMISSAO, :EMISSAO, :VALOR, "
                ":DOCUMENTO)"));
     TransactionScope scope(c);
+    // The customers' accounts the receivables refer to.
+    Query account(
+        c, QStringLiteral(
+               "INSERT INTO CTR_PLANOCONTAS (ID_PLANOCONTA, TX_TITULO) VALUES (:ID, :TITULO)"));
+    for (int i = 1; i <= rows; ++i) {
+        account.bind(QStringLiteral("ID"), 1000 + i);
+        account.bind(QStringLiteral("TITULO"), QStringLiteral("Cliente %1").arg(i));
+        if (!account.exec()) return false;
+    }
     for (int i = 1; i <= rows; ++i) {
         q.bind(QStringLiteral("ID"), i);
         q.bind(QStringLiteral("DESCRICAO"), description(i));

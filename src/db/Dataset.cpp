@@ -4,12 +4,14 @@
 #include "db/Connection.h"
 #include "db/DisplayFormat.h"
 #include "db/Query.h"
+#include "db/TransactionScope.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QtDebug>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -249,7 +251,8 @@ bool Dataset::open() {
 
 // Runs the statement and reads the first batch. Re-reading keeps the current row by key;
 // a detail re-read for its master is not an opening (no afterOpen).
-bool Dataset::execute(bool keepPosition) {
+bool Dataset::execute(Reopen mode) {
+    const bool keepPosition = mode != Reopen::Open;
     const bool opening = !keepPosition && !m_rereading;
     const QVariantList key = keepPosition ? keyValues() : QVariantList();
     const int oldPos = m_cur;
@@ -268,7 +271,11 @@ bool Dataset::execute(bool keepPosition) {
 
     emit aboutToReset();
     m_resetting = true;
+    std::vector<QByteArray> previous;
+    if (mode == Reopen::KeepPositionLazily) previous.swap(m_rows);
     m_rows.clear();
+    m_staleFrom = -1;
+    m_keyQuery.reset();
     m_visible.clear();
     m_postedKeys.clear();
     m_lookupCache.clear();
@@ -295,7 +302,13 @@ bool Dataset::execute(bool keepPosition) {
         for (const QString& k : std::as_const(m_keys))
             keyFields << fieldIndex(k);
         int found = -1;
-        if (!key.isEmpty() && !keyFields.contains(-1) && !keyFields.isEmpty())
+        if (mode == Reopen::KeepPositionLazily && oldPos >= 0 && oldPos < int(previous.size())) {
+            // Among the rows read so far, then where the rows read before take over.
+            for (int i = 0; i < int(m_rows.size()) && found < 0; ++i)
+                if (sameKey(m_rows[size_t(i)], previous[size_t(oldPos)])) found = i;
+            if (found < 0) found = stitchPrevious(previous, oldPos);
+        }
+        if (found < 0 && !key.isEmpty() && !keyFields.contains(-1) && !keyFields.isEmpty())
             found = findRow(keyFields, key, Exact);
         if (found >= 0) {
             pos = found;
@@ -423,6 +436,8 @@ void Dataset::close() {
         m_query->close();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_staleFrom = -1;
+    m_keyQuery.reset();
     m_visible.clear();
     m_visible.shrink_to_fit();
     m_postedKeys.clear();
@@ -438,9 +453,176 @@ void Dataset::close() {
 }
 
 bool Dataset::refresh() {
-    if (!isActive() || !checkBrowseMode())
+    if (!isActive() || !checkBrowseMode()) return false;
+    return execute(canRefreshLazily() ? Reopen::KeepPositionLazily : Reopen::KeepPosition);
+}
+
+// Re-reading from the first row up to a row far down costs as much as scrolling there. A
+// single-table dataset without a filter instead re-reads its first rows, keeps the rows
+// read before for the rest (the current one read again by key at once, any other when it
+// becomes current) and lets the re-opened cursor replace them as reading goes on.
+bool Dataset::canRefreshLazily() const {
+    if (m_filtered || m_keys.isEmpty() || m_cur < m_batch || simpleFromTable(m_sql).isEmpty())
         return false;
-    return execute(true);
+    for (const QString& k : m_keys)
+        if (fieldIndex(k) < 0 || fieldIndex(k) >= m_dataCount) return false;
+    return true;
+}
+
+bool Dataset::sameKey(const QByteArray& a, const QByteArray& b) const {
+    for (const QString& k : m_keys) {
+        const int f = fieldIndex(k);
+        const bool nullA = m_codec.isNull(a, f);
+        if (nullA != m_codec.isNull(b, f)) return false;
+        if (!nullA && m_codec.raw(a, f) != m_codec.raw(b, f)) return false;
+    }
+    return true;
+}
+
+// The rows just read end where one of the rows read before does: the rest of those follow
+// them, kept until the cursor reaches them. Returns the current row's new position, or -1
+// when the rows cannot be lined up (then the caller reads on from the first row).
+int Dataset::stitchPrevious(std::vector<QByteArray>& previous, int previousPos) {
+    if (m_rows.empty() || m_allFetched) return -1;
+    const QByteArray& lastRead = m_rows.back();
+    int at = -1;
+    for (int i = 0; i < int(previous.size()) && at < 0; ++i)
+        if (sameKey(previous[size_t(i)], lastRead)) at = i;
+    if (at < 0 || at >= previousPos) return -1;
+    const int read = int(m_rows.size());
+    m_rows.reserve(size_t(read) + previous.size() - size_t(at) - 1);
+    for (size_t i = size_t(at) + 1; i < previous.size(); ++i)
+        m_rows.push_back(std::move(previous[i]));
+    m_staleFrom = read;
+    int pos = previousPos - at - 1 + read;
+    bool gone = false;
+    if (!rereadRow(pos, &gone)) {
+        m_rows.resize(size_t(read));
+        m_staleFrom = -1;
+        return -1;
+    }
+    // Gone at another workstation: the next row takes its place (read again too).
+    while (gone) {
+        m_rows.erase(m_rows.begin() + pos);
+        if (m_staleFrom >= int(m_rows.size())) m_staleFrom = int(m_rows.size());
+        pos = std::min(pos, int(m_rows.size()) - 1);
+        if (pos < m_staleFrom || !rereadRow(pos, &gone)) break;
+    }
+    return pos;
+}
+
+// Reads a kept row again by its key. `gone` tells that no such row exists any more.
+bool Dataset::rereadRow(int pos, bool* gone) {
+    *gone = false;
+    if (pos < 0 || pos >= int(m_rows.size())) return false;
+    if (!m_keyQuery) {
+        QString inner = effectiveSql();
+        const qsizetype order = topLevelOrderBy(inner);
+        if (order >= 0) inner.truncate(order);
+        QStringList where;
+        for (int k = 0; k < m_keys.size(); ++k)
+            where << QStringLiteral("KEPT_ROW.%1 = :KEPT_ROW_KEY%2").arg(m_keys[k]).arg(k);
+        m_keyQuery = std::make_unique<Query>(
+            m_conn, QStringLiteral("SELECT * FROM (%1) KEPT_ROW WHERE %2")
+                        .arg(inner.trimmed(), where.join(QStringLiteral(" AND "))));
+    }
+    Query& q = *m_keyQuery;
+    q.clearBindings();
+    q.bindAll(m_params);
+    for (int i = 0; i < m_links.size(); ++i)
+        q.bind(m_links[i].param, m_linkValues.value(i));
+    const QByteArray& kept = m_rows[size_t(pos)];
+    for (int k = 0; k < m_keys.size(); ++k)
+        q.bind(QStringLiteral("KEPT_ROW_KEY%1").arg(k),
+               m_codec.value(kept, fieldIndex(m_keys[k]), nullptr));
+    if (!q.exec()) return false;
+    if (!q.next()) {
+        *gone = !q.failed();
+        return !q.failed();
+    }
+    m_codec.beginRow(m_scratch);
+    m_codec.putFromQuery(m_scratch, q, m_dataCount);
+    q.close();
+    if (m_storedCount > m_dataCount) appendCalculated(m_scratch);
+    m_rows[size_t(pos)] = QByteArray(m_scratch.constData(), m_scratch.size());
+    if (!m_resetting) emit rowChanged(pos);
+    return true;
+}
+
+// Kept rows [first, last] are no longer where the cursor puts rows (deleted or moved at
+// another workstation). A row being edited stays.
+void Dataset::removeStale(int first, int last) {
+    for (int i = last; i >= first; --i) {
+        if (i == m_cur && isEditing()) continue;
+        emit rowsAboutToBeRemoved(i, i);
+        m_rows.erase(m_rows.begin() + i);
+        emit rowsRemoved(i, i);
+        if (m_cur > i) --m_cur;
+    }
+}
+
+// Reads the cursor on over the kept rows: a row that matches the next kept one replaces it,
+// kept rows it skipped are gone, and a row found nowhere near is new (or moved) and goes in.
+bool Dataset::mergeBatch(int rows) {
+    const QVariantList currentKey = keyValues();
+    const int before = m_cur;
+    int merged = 0;
+    while (merged < rows) {
+        if (!m_query->next()) {
+            m_allFetched = true;
+            break;
+        }
+        QByteArray row = packFetched();
+        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(keyTextOf(row))) continue;
+        ++merged;
+        const int end = int(m_rows.size());
+        int match = -1;
+        for (int i = m_staleFrom; i < end && match < 0; ++i)
+            if (sameKey(m_rows[size_t(i)], row)) match = i;
+        if (match >= 0 && match - m_staleFrom <= 8) {
+            removeStale(m_staleFrom, match - 1);
+            if (m_staleFrom < int(m_rows.size()) && sameKey(m_rows[size_t(m_staleFrom)], row)) {
+                if (!(m_staleFrom == m_cur && isEditing()))
+                    m_rows[size_t(m_staleFrom)] = std::move(row);
+                emit rowChanged(m_staleFrom);
+                ++m_staleFrom;
+                continue;
+            }
+        } else if (match >= 0) {
+            const bool wasCurrent = match == m_cur;
+            if (wasCurrent && isEditing()) {
+                ++m_staleFrom; // left where it is while it is being edited
+                continue;
+            }
+            removeStale(match, match);
+            if (wasCurrent)
+                m_cur = m_staleFrom;
+            else if (m_cur >= m_staleFrom)
+                ++m_cur;
+            emit rowsAboutToBeInserted(m_staleFrom, m_staleFrom);
+            m_rows.insert(m_rows.begin() + m_staleFrom, std::move(row));
+            emit rowsInserted(m_staleFrom, m_staleFrom);
+            ++m_staleFrom;
+            continue;
+        }
+        emit rowsAboutToBeInserted(m_staleFrom, m_staleFrom);
+        m_rows.insert(m_rows.begin() + m_staleFrom, std::move(row));
+        emit rowsInserted(m_staleFrom, m_staleFrom);
+        if (m_cur >= m_staleFrom) ++m_cur;
+        ++m_staleFrom;
+    }
+    if (m_allFetched) {
+        m_query->close();
+        if (m_staleFrom < int(m_rows.size())) removeStale(m_staleFrom, int(m_rows.size()) - 1);
+        m_staleFrom = -1;
+    }
+    if (m_cur >= int(m_rows.size())) m_cur = int(m_rows.size()) - 1;
+    m_eof = m_rows.empty();
+    if (m_cur != before || keyValues() != currentKey) {
+        emit currentChanged(m_cur);
+        if (keyValues() != currentKey) runHandler(afterScroll);
+    }
+    return merged > 0 || !m_allFetched;
 }
 
 // ------------------------------------------------------------------------------ fetching
@@ -474,8 +656,8 @@ void Dataset::appendCalculated(QByteArray& row) const {
 }
 
 bool Dataset::fetchBatch(int rows) {
-    if (!m_query || m_allFetched)
-        return false;
+    if (!m_query || m_allFetched) return false;
+    if (m_staleFrom >= 0) return mergeBatch(rows);
     std::vector<QByteArray> fresh;
     fresh.reserve(size_t(rows));
     while (int(fresh.size()) < rows) {
@@ -533,6 +715,14 @@ void Dataset::fetchAll() {
 // ---------------------------------------------------------------------------- navigation
 
 void Dataset::moveTo(int pos) {
+    // A row kept from before a refresh is read again as it becomes current.
+    if (m_staleFrom >= 0 && pos >= m_staleFrom && !isEditing()) {
+        bool gone = false;
+        if (rereadRow(pos, &gone) && gone) {
+            removeStale(pos, pos);
+            pos = std::min(pos, int(m_rows.size()) - 1);
+        }
+    }
     m_cur = pos;
     emit currentChanged(pos);
     runHandler(afterScroll);
@@ -673,8 +863,13 @@ int Dataset::findRow(const QVector<int>& fields, const QVariantList& values, Loc
             if (all)
                 return pos;
         }
-        if (m_allFetched || !fetchMore())
-            return -1;
+        if (m_staleFrom >= 0) {
+            // Kept rows were searched as they were: read them all again and search anew.
+            fetchAll();
+            pos = 0;
+            continue;
+        }
+        if (m_allFetched || !fetchMore()) return -1;
     }
 }
 
@@ -764,8 +959,9 @@ bool Dataset::readyToInsert() {
 }
 
 bool Dataset::insert() {
-    if (!readyToInsert())
-        return false;
+    if (!readyToInsert()) return false;
+    // A new row never goes among rows kept from before a refresh.
+    if (m_staleFrom >= 0 && m_cur >= m_staleFrom) fetchAll();
     insertRowAt(m_cur < 0 ? 0 : m_cur, m_codec.emptyRow());
     return true;
 }
@@ -783,6 +979,7 @@ void Dataset::insertRowAt(int pos, const QByteArray& row) {
     const int at = pos < visibleCount() ? rowIndex(pos) : int(m_rows.size());
     emit rowsAboutToBeInserted(pos, pos);
     m_rows.insert(m_rows.begin() + at, row);
+    if (m_staleFrom >= 0 && at < m_staleFrom) ++m_staleFrom;
     if (m_filtered) {
         for (int& v : m_visible)
             if (v >= at)
@@ -819,6 +1016,7 @@ void Dataset::removeRowAt(int pos) {
     const int at = rowIndex(pos);
     emit rowsAboutToBeRemoved(pos, pos);
     m_rows.erase(m_rows.begin() + at);
+    if (m_staleFrom >= 0 && at < m_staleFrom) --m_staleFrom;
     if (m_filtered) {
         m_visible.erase(m_visible.begin() + pos);
         for (int& v : m_visible)
@@ -995,10 +1193,16 @@ bool Dataset::cancel() {
 }
 
 bool Dataset::deleteRecord() {
-    if (!isActive() || m_cur < 0)
-        return false;
-    if (!runGuard(beforeDelete))
-        return false;
+    if (!isActive() || m_cur < 0) return false;
+    // The row and whatever the data module's handlers delete with it (a mirror account, say)
+    // go in one transaction: if any of it is refused, nothing is deleted.
+    std::optional<TransactionScope> scope;
+    if (m_state != State::Insert) scope.emplace(m_conn);
+    if (!runGuard(beforeDelete)) return false;
+    const int pos = m_cur;
+    const bool stored = m_state != State::Insert;
+    const QByteArray removed = rowAt(pos);
+    const int storageIndex = rowIndex(pos);
     if (m_state != State::Insert) {
         if (m_table.isEmpty() || m_keys.isEmpty()) {
             reportFailure(0, QStringLiteral("Não há tabela ou colunas-chave para excluir este registro."));
@@ -1025,6 +1229,24 @@ bool Dataset::deleteRecord() {
     m_bof = m_cur <= 0;
     m_eof = visibleCount() == 0;
     runHandler(afterDelete);
+    if (stored && !scope->commit()) {
+        // Undone in the database: the row is back where it was.
+        const int at = std::min(storageIndex, int(m_rows.size()));
+        emit rowsAboutToBeInserted(pos, pos);
+        m_rows.insert(m_rows.begin() + at, removed);
+        if (m_filtered) {
+            for (int& v : m_visible)
+                if (v >= at) ++v;
+            m_visible.insert(m_visible.begin() + std::min(pos, int(m_visible.size())), at);
+        }
+        emit rowsInserted(pos, pos);
+        m_cur = pos;
+        m_bof = m_cur <= 0;
+        m_eof = false;
+        emit currentChanged(m_cur);
+        runHandler(afterScroll);
+        return false;
+    }
     emit currentChanged(m_cur);
     runHandler(afterScroll);
     return true;
@@ -1217,8 +1439,8 @@ void Dataset::setFilter(FilterPredicate predicate) {
 }
 
 void Dataset::setFiltered(bool on) {
-    if (isActive() && !checkBrowseMode())
-        return;
+    if (isActive() && !checkBrowseMode()) return;
+    if (m_staleFrom >= 0) fetchAll();
     emit aboutToReset();
     m_resetting = true;
     m_filtered = on;

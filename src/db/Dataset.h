@@ -221,7 +221,17 @@ private:
     const QByteArray& rowAt(int pos) const { return m_rows[size_t(rowIndex(pos))]; }
     int storedCount() const { return m_storedCount; }
 
-    bool execute(bool keepPosition);
+    enum class Reopen { Open, KeepPosition, KeepPositionLazily };
+    bool execute(bool keepPosition) {
+        return execute(keepPosition ? Reopen::KeepPosition : Reopen::Open);
+    }
+    bool execute(Reopen mode);
+    bool canRefreshLazily() const;
+    int stitchPrevious(std::vector<QByteArray>& previous, int previousPos);
+    bool sameKey(const QByteArray& a, const QByteArray& b) const;
+    bool rereadRow(int pos, bool* gone);
+    bool mergeBatch(int rows);
+    void removeStale(int first, int last);
     void describeFields();
     void deriveUpdateTarget();
     bool fetchBatch(int rows);
@@ -277,6 +287,11 @@ private:
     RowCodec m_codec;
 
     std::vector<QByteArray> m_rows;
+    // After a refresh far down the rows: rows from this index on are the ones read before
+    // it, kept in place while the re-opened cursor reads on and replaces them (merged by
+    // key). -1 when every row comes from the open cursor.
+    int m_staleFrom = -1;
+    std::unique_ptr<Query> m_keyQuery; // one row by key, for re-reading a kept row
     std::vector<int> m_visible;
     bool m_filtered = false;
     FilterPredicate m_filter;

@@ -39,8 +39,56 @@ ITransaction* TransactionScope::transaction() const {
     return m_done ? nullptr : m_tx;
 }
 
+TransactionScope* TransactionScope::top() {
+    TransactionScope* s = this;
+    while (s->m_outer)
+        s = s->m_outer;
+    return s;
+}
+
+TransactionScope* TransactionScope::swapActive(Connection& connection, TransactionScope* scope) {
+    TransactionScope* previous = connection.m_scope;
+    connection.m_scope = scope;
+    return previous;
+}
+
+TransactionScope::Outside::Outside(Connection& connection)
+    : m_connection(connection), m_saved(swapActive(connection, nullptr)) {}
+
+TransactionScope::Outside::~Outside() {
+    swapActive(m_connection, m_saved);
+}
+
+TransactionScope::Tolerant::Tolerant(Connection& connection)
+    : m_top(connection.activeScope() ? connection.activeScope()->top() : nullptr) {
+    if (m_top) {
+        ++m_top->m_tolerant;
+        m_failedBefore = m_top->m_toleratedFailure;
+        m_top->m_toleratedFailure = false;
+    }
+}
+
+TransactionScope::Tolerant::~Tolerant() {
+    if (m_top) {
+        --m_top->m_tolerant;
+        m_top->m_toleratedFailure = m_failedBefore;
+    }
+}
+
+bool TransactionScope::Tolerant::failed() const {
+    return m_top && m_top->m_toleratedFailure;
+}
+
+void TransactionScope::Tolerant::reset() {
+    if (m_top) m_top->m_toleratedFailure = false;
+}
+
 void TransactionScope::markFailed() {
     TransactionScope* top = outermost(this, m_outer);
+    if (top->m_tolerant > 0 && !top->m_done) {
+        top->m_toleratedFailure = true;
+        return;
+    }
     if (top != this) {
         m_failed = true;
         top->markFailed();

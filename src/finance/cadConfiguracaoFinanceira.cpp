@@ -47,12 +47,11 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
     if (!cfg.isActive())
         cfg.open();
     // A new installation gets its configuration row here.
-    if (cfg.isActive() && cfg.isEmpty() && cfg.append())
-        cfg.post();
-    for (Dataset* d : {&m_quennet.tblPlanoContas, &m_quennet.tblContasBancarias, &m_quennet.tblContasCaixa,
-                       &m_quennet.tblCentrosCusto, &m_quennet.tblMensagens, &m_quennet.tblFormasRecebimento}) {
-        if (!d->isActive())
-            d->open();
+    if (cfg.isActive() && cfg.isEmpty() && cfg.append()) cfg.post();
+    for (Dataset* d : {&m_quennet.tblPlanoContas, &m_quennet.tblContasBancarias,
+                       &m_quennet.tblContasCaixa, &m_quennet.tblCentrosCustoTodos,
+                       &m_quennet.tblMensagens, &m_quennet.tblFormasRecebimento}) {
+        if (!d->isActive()) d->open();
         addDataset(d);
     }
 
@@ -107,6 +106,18 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
         auto* layout = new QVBoxLayout(page);
         nav = new DBNavigator(all, page);
         nav->setDataset(&ds);
+        // Deleting asks first, as every list window does; what is still in use is refused.
+        nav->beforeAction = [this, nav, &ds](DBNavigator::Button button) {
+            if (button != DBNavigator::Delete) return true;
+            if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")) &&
+                !ds.deleteRecord())
+                dialogs().message(
+                    QStringLiteral(
+                        "Este registro está sendo utilizado pelo sistema e não pode ser apagado"),
+                    Dialogs::Kind::Confirmation);
+            nav->updateButtons();
+            return false; // the navigator's own delete never runs
+        };
         grid = new DBGrid(page);
         grid->setDialogs(context.dialogs);
         grid->setDataset(&ds);
@@ -141,33 +152,41 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
 
     // Every column the slips read.
     const Columns banks = columnsOf({{"TX_DESCRICAO", "Descrição", 30},
-                           {"TP_SITUACAO", "Situação", 9},
-                           {"TX_TITULAR", "Titular / Cedente", 30},
-                           {"TX_CNPJ", "CNPJ do Cedente", 18},
-                           {"TX_BANCO", "Banco", 20},
-                           {"CD_BANCO", "Cód. Banco", 5},
-                           {"CD_BANCO_DV", "DV", 3},
-                           {"CD_AGENCIA", "Agência", 8},
-                           {"CD_AGENCIA_DV", "DV", 3},
-                           {"CD_CONTA", "Conta", 10},
-                           {"CD_CONTA_DV", "DV", 3},
-                           {"CD_CARTEIRA", "Carteira", 5},
-                           {"CD_VARIACAO", "Variação", 5},
-                           {"CD_CONVENIO", "Convênio", 12},
-                           {"CD_CONTRATO", "Contrato", 12},
-                           {"CD_IDENTIFICADOR", "Identificador", 4},
-                           {"CD_COBRANCA", "Código de Cobrança", 12},
-                           {"TP_FORMATO", "Layout", 10},
-                           {"CD_DOCUMENTO", "Último Nosso Número", 10},
-                           {"TP_DOCUMENTO", "Numeração Automática", 6},
-                           {"VL_COBRANCA", "Taxa por Boleto", 10},
-                           {"ID_FORMARECEBIMENTO", "Forma de Recebimento do Boleto", 20},
-                           {"TX_LOCALPAGAMENTO_1", "Local de Pagamento 1", 40},
-                           {"TX_LOCALPAGAMENTO_2", "Local de Pagamento 2", 40}});
-    listPage(QStringLiteral("Contas Bancárias"), m_quennet.tblContasBancarias, banks, grdContasBancarias,
-             navContasBancarias);
-    grdContasBancarias->setItemDelegateForColumn(columnOf(banks, "TP_SITUACAO"),
-                                                 new GridChoiceDelegate(kSituations, grdContasBancarias));
+                                     {"TP_SITUACAO", "Situação", 9},
+                                     {"TX_TITULAR", "Titular / Cedente", 30},
+                                     {"TX_CNPJ", "CNPJ do Cedente", 18},
+                                     {"TX_BANCO", "Banco", 20},
+                                     {"CD_BANCO", "Cód. Banco", 5},
+                                     {"CD_BANCO_DV", "DV", 3},
+                                     {"CD_AGENCIA", "Agência", 8},
+                                     {"CD_AGENCIA_DV", "DV", 3},
+                                     {"CD_CONTA", "Conta", 10},
+                                     {"CD_CONTA_DV", "DV", 3},
+                                     {"CD_CARTEIRA", "Carteira", 5},
+                                     {"CD_VARIACAO", "Variação", 5},
+                                     {"CD_CONVENIO", "Convênio", 12},
+                                     {"CD_CONTRATO", "Contrato", 12},
+                                     {"CD_IDENTIFICADOR", "Identificador", 4},
+                                     {"CD_COBRANCA", "Código de Cobrança", 12},
+                                     {"TP_COBRANCA", "Documento de Cobrança", 12},
+                                     {"TP_FORMATO", "Layout", 10},
+                                     {"CD_DOCUMENTO", "Último Nosso Número", 10},
+                                     {"TP_DOCUMENTO", "Numeração Automática", 6},
+                                     {"VL_COBRANCA", "Taxa por Boleto", 10},
+                                     {"ID_FORMARECEBIMENTO", "Forma de Recebimento do Boleto", 20},
+                                     {"TX_LOCALPAGAMENTO_1", "Local de Pagamento 1", 40},
+                                     {"TX_LOCALPAGAMENTO_2", "Local de Pagamento 2", 40}});
+    listPage(QStringLiteral("Contas Bancárias"), m_quennet.tblContasBancarias, banks,
+             grdContasBancarias, navContasBancarias);
+    grdContasBancarias->setItemDelegateForColumn(
+        columnOf(banks, "TP_SITUACAO"), new GridChoiceDelegate(kSituations, grdContasBancarias));
+    // The printed collection document of the account: slip, booklet or form.
+    grdContasBancarias->setItemDelegateForColumn(
+        columnOf(banks, "TP_COBRANCA"),
+        new GridChoiceDelegate({{QStringLiteral("Boleto"), QStringLiteral("B")},
+                                {QStringLiteral("Carnê"), QStringLiteral("C")},
+                                {QStringLiteral("Formulário"), QStringLiteral("F")}},
+                               grdContasBancarias));
     grdContasBancarias->setItemDelegateForColumn(columnOf(banks, "TP_DOCUMENTO"),
                                                  GridChoiceDelegate::checkBox(grdContasBancarias));
     grdContasBancarias->setItemDelegateForColumn(
@@ -180,16 +199,28 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
     listPage(QStringLiteral("Contas Caixa"), m_quennet.tblContasCaixa, cash, grdContasCaixa, navContasCaixa);
     grdContasCaixa->setItemDelegateForColumn(columnOf(cash, "TP_SITUACAO"),
                                              new GridChoiceDelegate(kSituations, grdContasCaixa));
-    grdContasCaixa->setItemDelegateForColumn(columnOf(cash, "TP_DOCUMENTO"), GridChoiceDelegate::checkBox(grdContasCaixa));
+    grdContasCaixa->setItemDelegateForColumn(columnOf(cash, "TP_DOCUMENTO"),
+                                             GridChoiceDelegate::checkBox(grdContasCaixa));
 
-    const Columns centres = columnsOf({{"CD_CLASSIFICACAO", "Classificação", 10}, {"TX_TITULO", "Título", 30},
-                             {"TX_NOME", "Nome", 30},                   {"TX_CNPJ", "CNPJ", 18},
-                             {"TX_IE", "Inscrição Estadual", 15},       {"TX_IM", "Inscrição Municipal", 15},
-                             {"TX_ENDERECO", "Endereço", 30},           {"NR_NUMERO", "Número", 6},
-                             {"TX_BAIRRO", "Bairro", 20},               {"TX_CIDADE", "Cidade", 20},
-                             {"TX_ESTADO", "UF", 3},                    {"TX_CEP", "CEP", 9},
-                             {"CD_MUNICIPIO", "Código do Município", 10}});
-    listPage(QStringLiteral("Centros de Custo"), m_quennet.tblCentrosCusto, centres, grdCentrosCusto, navCentrosCusto);
+    const Columns centres = columnsOf({{"CD_CLASSIFICACAO", "Classificação", 10},
+                                       {"TX_TITULO", "Título", 30},
+                                       {"TX_NOME", "Nome", 30},
+                                       {"TX_CNPJ", "CNPJ", 18},
+                                       {"TX_IE", "Inscrição Estadual", 15},
+                                       {"TX_IM", "Inscrição Municipal", 15},
+                                       {"TX_ENDERECO", "Endereço", 30},
+                                       {"NR_NUMERO", "Número", 6},
+                                       {"TX_BAIRRO", "Bairro", 20},
+                                       {"TX_CIDADE", "Cidade", 20},
+                                       {"TX_ESTADO", "UF", 3},
+                                       {"TX_CEP", "CEP", 9},
+                                       {"CD_MUNICIPIO", "Código do Município", 10},
+                                       {"TP_SITUACAO", "Situação", 9}});
+    // Every centre, so an inactive one can be seen and made active again.
+    listPage(QStringLiteral("Centros de Custo"), m_quennet.tblCentrosCustoTodos, centres,
+             grdCentrosCusto, navCentrosCusto);
+    grdCentrosCusto->setItemDelegateForColumn(columnOf(centres, "TP_SITUACAO"),
+                                              new GridChoiceDelegate(kSituations, grdCentrosCusto));
 
     const Columns messages = columnsOf({{"TX_MENSAGEM", "Mensagem", 60}, {"TP_MES", "Mês", 14}});
     listPage(QStringLiteral("Mensagens dos Boletos"), m_quennet.tblMensagens, messages, grdMensagens, navMensagens);

@@ -49,16 +49,17 @@ TdtmQuennet::TdtmQuennet(TdtmSistema& sistema)
       tblContasCorrente(sistema.connection()), tblContasReceitas(sistema.connection()),
       tblContasDespesas(sistema.connection()), tblReceitasSinteticas(sistema.connection()),
       tblContasBancarias(sistema.connection()), tblContasCaixa(sistema.connection()),
-      tblCentrosCusto(sistema.connection()), tblTiposDocumentos(sistema.connection()),
-      tblTiposRecebimento(sistema.connection()), tblMensagens(sistema.connection()),
-      tblClientes(sistema.connection()), tblClientesContatos(sistema.connection()),
-      tblClientesComerciais(sistema.connection()), tblClientesBancos(sistema.connection()),
-      tblClientesRelacoes(sistema.connection()), tblClientesCheques(sistema.connection()),
-      tblClientesSpc(sistema.connection()), tblSegmentosClientes(sistema.connection()),
-      tblAtividadesClientes(sistema.connection()), tblRecebimentos(sistema.connection()),
-      tblClientesRecebimentos(sistema.connection()), tblFormasRecebimento(sistema.connection()),
-      tblFormasRecebimentoPrazos(sistema.connection()), tblFormasRecebimentoTaxas(sistema.connection()),
-      tblPrazosRecebimento(sistema.connection()), tblPrazosRecebimentoParc(sistema.connection()),
+      tblCentrosCusto(sistema.connection()), tblCentrosCustoTodos(sistema.connection()),
+      tblTiposDocumentos(sistema.connection()), tblTiposRecebimento(sistema.connection()),
+      tblMensagens(sistema.connection()), tblClientes(sistema.connection()),
+      tblClientesContatos(sistema.connection()), tblClientesComerciais(sistema.connection()),
+      tblClientesBancos(sistema.connection()), tblClientesRelacoes(sistema.connection()),
+      tblClientesCheques(sistema.connection()), tblClientesSpc(sistema.connection()),
+      tblSegmentosClientes(sistema.connection()), tblAtividadesClientes(sistema.connection()),
+      tblRecebimentos(sistema.connection()), tblClientesRecebimentos(sistema.connection()),
+      tblFormasRecebimento(sistema.connection()), tblFormasRecebimentoPrazos(sistema.connection()),
+      tblFormasRecebimentoTaxas(sistema.connection()), tblPrazosRecebimento(sistema.connection()),
+      tblPrazosRecebimentoParc(sistema.connection()),
       tblPrazosRecebimentoFixo(sistema.connection()), m_sistema(sistema),
       qryPlanoConta(sistema.connection()), qryDocumentoRecebimentos(sistema.connection()) {
     defineFields();
@@ -92,10 +93,14 @@ void TdtmQuennet::defineFields() {
 
     tblContasBancarias.setSql(QStringLiteral("SELECT * FROM CTR_CONTASBANCARIAS ORDER BY TX_DESCRICAO"));
     tblContasCaixa.setSql(QStringLiteral("SELECT * FROM CTR_CONTASCAIXA ORDER BY TX_DESCRICAO"));
-    tblCentrosCusto.setSql(QStringLiteral(
-        "SELECT * FROM CTR_CENTROSCUSTO WHERE TP_SITUACAO = 'A' ORDER BY CD_CLASSIFICACAO, TX_TITULO"));
-    tblTiposDocumentos.setSql(QStringLiteral("SELECT * FROM CTR_TIPOSDOCUMENTOS ORDER BY TX_DESCRICAO"));
-    tblTiposRecebimento.setSql(QStringLiteral("SELECT * FROM CTR_TIPOSRECEBIMENTO ORDER BY TX_DESCRICAO"));
+    tblCentrosCusto.setSql(QStringLiteral("SELECT * FROM CTR_CENTROSCUSTO WHERE TP_SITUACAO = 'A' "
+                                          "ORDER BY CD_CLASSIFICACAO, TX_TITULO"));
+    tblCentrosCustoTodos.setSql(
+        QStringLiteral("SELECT * FROM CTR_CENTROSCUSTO ORDER BY CD_CLASSIFICACAO, TX_TITULO"));
+    tblTiposDocumentos.setSql(
+        QStringLiteral("SELECT * FROM CTR_TIPOSDOCUMENTOS ORDER BY TX_DESCRICAO"));
+    tblTiposRecebimento.setSql(
+        QStringLiteral("SELECT * FROM CTR_TIPOSRECEBIMENTO ORDER BY TX_DESCRICAO"));
     tblMensagens.setSql(QStringLiteral("SELECT * FROM CTR_MENSAGENS ORDER BY ID_MENSAGEM"));
 
     // Customers.
@@ -244,10 +249,13 @@ void TdtmQuennet::wireEvents() {
         d->afterCancel = [this](Dataset& ds) { dropPendingMirror(ds); };
     }
 
-    conventions::keyOnInsert(tblCentrosCusto, sis, QStringLiteral("ID_CENTROCUSTO"), QStringLiteral("CTR_CENTROSCUSTO"),
-                             [this](Dataset& d) { tblCentrosCustoAfterInsert(d); });
-    stamped(tblCentrosCusto);
-    tblCentrosCusto.afterPost = [this](Dataset& d) { tblCentrosCustoAfterPost(d); };
+    for (Dataset* d : {&tblCentrosCusto, &tblCentrosCustoTodos}) {
+        conventions::keyOnInsert(*d, sis, QStringLiteral("ID_CENTROCUSTO"),
+                                 QStringLiteral("CTR_CENTROSCUSTO"),
+                                 [this](Dataset& ds) { tblCentrosCustoAfterInsert(ds); });
+        stamped(*d);
+        d->afterPost = [this](Dataset& ds) { tblCentrosCustoAfterPost(ds); };
+    }
     keyed(tblTiposDocumentos, "ID_TIPODOCUMENTO", "CTR_TIPOSDOCUMENTOS", {{"TP_SITUACAO", A}});
     stamped(tblTiposDocumentos);
     keyed(tblTiposRecebimento, "ID_TIPORECEBIMENTO", "CTR_TIPOSRECEBIMENTO", {{"TP_SITUACAO", A}});
@@ -543,7 +551,13 @@ void TdtmQuennet::tblCentrosCustoAfterInsert(Dataset& d) {
     setDefaults(d, {{"TP_SITUACAO", A}, {"TP_CONTABILIZAR", S}, {"TP_CUSTO", S}, {"TP_APROPRIACAO", QStringLiteral("D")}});
 }
 
-void TdtmQuennet::tblCentrosCustoAfterPost(Dataset& d) { d.refresh(); }
+// Both lists follow a change: the selectors list the active centres, the configuration all.
+void TdtmQuennet::tblCentrosCustoAfterPost(Dataset& d) {
+    if (&d == &tblCentrosCusto)
+        d.refresh();
+    else
+        refreshIfOpen(tblCentrosCusto);
+}
 
 TdtmQuennet::CurrentAccountKind TdtmQuennet::KindOfCurrentAccount(const QVariant& idPlanoConta, int* rowId) {
     if (rowId)

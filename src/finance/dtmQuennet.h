@@ -49,6 +49,8 @@ public:
     Dataset tblContasBancarias;
     Dataset tblContasCaixa;
     Dataset tblCentrosCusto;
+    // Every cost centre, inactive ones too: the configuration window edits their situation.
+    Dataset tblCentrosCustoTodos;
     Dataset tblTiposDocumentos;
     Dataset tblTiposRecebimento;
     Dataset tblMensagens;

@@ -688,7 +688,7 @@ private:
             const int id = next(QStringLiteral("CTR_FORMASRECEBIMENTO"));
             m_methods << id;
             const QString name = QString::fromUtf8(m.name);
-            if (name == QLatin1String("Boleto Bancário"))
+            if (name == QStringLiteral("Boleto Bancário"))
                 m_slipMethod = id;
             const bool card = m.fee > 0;
             if (!put(QStringLiteral("CTR_FORMASRECEBIMENTO"),

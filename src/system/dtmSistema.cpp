@@ -9,6 +9,7 @@
 #include "system/IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSysInfo>
@@ -63,6 +64,9 @@ const QString kOtherError = QStringLiteral(
     "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será "
     "interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do "
     "sistema.");
+
+// Waited for another transaction's lock for the whole lock time-out.
+constexpr qint64 kLockTimeout = 335544510;
 
 bool isConflict(const DbError& e) {
     return e.firstCode() == dbcodes::kDeadlock || e.firstCode() == dbcodes::kLockConflict ||
@@ -296,25 +300,40 @@ bool TdtmSistema::IB_Script(const QString& sql, const QVariantMap& params) {
 }
 
 // Runs one attempt of a counter step; retries briefly while another workstation holds
-// or has just changed the same counter row. A step that still fails is reported.
-bool TdtmSistema::retrying(const std::function<bool()>& step) {
-    const bool inScope = m_connection.activeScope() != nullptr;
+// or has just changed the same counter row. A write waits for another workstation's
+// transaction only as long as the connection's lock time-out; then the user is told that
+// the counter is busy. Any other failure goes to the error handler.
+bool TdtmSistema::retrying(const QString& counter, const std::function<bool()>& step) {
+    // A conflict reported at once means the other transaction ended meanwhile (try again);
+    // one reported after the whole lock time-out means it still holds the row.
+    const qint64 patience = std::max(1, m_connection.params().lockTimeoutSeconds) * 1000 - 500;
     for (int attempt = 0;; ++attempt) {
         m_silencedError = {};
         ++m_silence;
+        QElapsedTimer waited;
+        waited.start();
         const bool ok = step();
         --m_silence;
         if (ok)
             return true;
         if (m_silencedError.isEmpty() && attempt < 200)
             continue; // lost a race without an error (row changed meanwhile): try again
-        if (m_silencedError.isEmpty()) {
-            m_dialogs.message(QStringLiteral("Não foi possível obter um novo número: o contador está "
-                                             "sendo alterado por outra estação. Tente novamente."),
-                              Dialogs::Kind::Warning);
+        const bool timedOut =
+            m_silencedError.has(kLockTimeout) || (isConflict(m_silencedError) && waited.elapsed() >= patience);
+        if (m_silencedError.isEmpty() || timedOut) {
+            if (!m_silencedError.isEmpty()) writeLog(m_silencedError);
+            m_dialogs.message(
+                QStringLiteral("Não foi possível obter um novo número para \"%1\": outra "
+                               "estação está gravando com este contador e ainda não "
+                               "terminou. Tente novamente em alguns instantes.")
+                    .arg(counter),
+                Dialogs::Kind::Warning);
             return false;
         }
-        if (inScope || !isConflict(m_silencedError) || attempt >= 200) {
+        // Inside a document's transaction a failed statement has undone it all (unless the
+        // step tolerates failures): nothing is left to retry.
+        const TransactionScope* scope = m_connection.activeScope();
+        if (!isConflict(m_silencedError) || attempt >= 200 || (scope && scope->failed())) {
             IBODatabaseError(m_silencedError);
             return false;
         }
@@ -325,7 +344,11 @@ bool TdtmSistema::retrying(const std::function<bool()>& step) {
 int TdtmSistema::GetNextId(const QString& counter) {
     int result = 0;
     const QDateTime now = Clock::now();
-    const bool ok = retrying([&] {
+    // Never inside a document's transaction: that would hold the counter row until the
+    // document is saved, and every other workstation drawing a key of the same table would
+    // wait for it. A key lost to a rollback is a harmless gap.
+    TransactionScope::Outside outside(m_connection);
+    const bool ok = retrying(counter, [&] {
         Query upd(m_connection,
                   QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
                                  "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
@@ -362,9 +385,15 @@ QString TdtmSistema::GetNextNumber(const QString& documentType, bool* ok) {
     QString result;
     bool refused = false;
     const QDateTime now = Clock::now();
-    const bool done = retrying([&] {
-        Query sel(m_connection, QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
-                                               "WHERE TX_TABELA = :TABELA"));
+    // The number belongs to the document's transaction (a rolled back document gives its
+    // number back). Another workstation's document may hold the row: the update waits for
+    // it up to the lock time-out, and a conflict once it is committed is retried here
+    // instead of undoing the whole document.
+    TransactionScope::Tolerant tolerant(m_connection);
+    const bool done = retrying(documentType, [&] {
+        Query sel(m_connection,
+                  QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO "
+                                 "WHERE TX_TABELA = :TABELA"));
         sel.bind(QStringLiteral("TABELA"), documentType);
         if (!sel.exec())
             return false;
@@ -477,7 +506,11 @@ void TdtmSistema::SeedNumbering(const QString& documentType, const QString& desc
     // Table and column are the program's own identifiers, never user text.
     const QVariant last = m_connection.scalar(
         QStringLiteral("SELECT FIRST 1 %2 FROM %1 ORDER BY %2 DESC").arg(documentType, numberColumn));
-    m_connection.execute(
+    // Two workstations starting on a new database at once both find the row missing; the
+    // one that loses the race has nothing left to do.
+    m_silencedError = {};
+    ++m_silence;
+    const bool inserted = m_connection.execute(
         QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, TX_DESCRICAO, CD_NUMERACAO, TP_AUTOMATICO, "
                        "ID_USUARIO, DT_ATUALIZACAO) VALUES (:TABELA, :DESCRICAO, :NUMERO, 'S', :USUARIO, :AGORA)"),
         {{QStringLiteral("TABELA"), documentType},
@@ -485,6 +518,9 @@ void TdtmSistema::SeedNumbering(const QString& documentType, const QString& desc
          {QStringLiteral("NUMERO"), formatNumber(last.toString())},
          {QStringLiteral("USUARIO"), CurrentUserId},
          {QStringLiteral("AGORA"), Clock::now()}});
+    --m_silence;
+    if (!inserted && !isConflict(m_silencedError))
+        IBODatabaseError(m_silencedError);
 }
 
 bool TdtmSistema::CheckAccess(const QString& code) {

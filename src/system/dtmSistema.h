@@ -103,7 +103,7 @@ private:
     void createDatasets();
     void writeLog(const DbError& error);
     void seedSystemRows();
-    bool retrying(const std::function<bool()>& step);
+    bool retrying(const QString& counter, const std::function<bool()>& step);
 
     Dialogs& m_dialogs;
     QStringList m_arguments;

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -134,6 +135,68 @@ TEST_F(CrmWindowsTest, ImportingSegmentsAsksForTheFileAndShowsTheProgress) {
     // The list shows what was imported.
     EXPECT_EQ(ambrel->tblSegmentos.recordCount(), 2);
     EXPECT_TRUE(ambrel->tblSegmentos.locate(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Hospitais")));
+}
+
+} // namespace
+
+namespace {
+
+// A segment, an activity or a profile that customers use cannot be deleted: the database
+// refuses and the list window says so; unused ones go.
+TEST_F(CrmWindowsTest, ClassificationsInUseAreNotDeleted) {
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO CRM_SEGMENTOS (ID_SEGMENTO, TX_DESCRICAO) VALUES (1, 'Usado')")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO CRM_SEGMENTOS (ID_SEGMENTO, TX_DESCRICAO) VALUES (2, 'Livre')")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO CRM_ATIVIDADES (ID_ATIVIDADE, TX_DESCRICAO) VALUES (1, 'Usada')")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO CRM_PERFISCLIENTES (ID_PERFIL, TX_DESCRICAO) VALUES (1, 'Usado')")));
+    ASSERT_TRUE(newCustomer(QStringLiteral("Cliente"),
+                            {{"ID_SEGMENTO", 1}, {"ID_ATIVIDADE", 1}, {"ID_PERFIL", 1}}));
+    const QString integrity = QStringLiteral(
+        "Houve uma violação de integridade no sistema. Não é possível realizar esta operação.");
+    const QString inUse =
+        QStringLiteral("Este registro está sendo utilizado pelo sistema e não pode ser apagado");
+    const QString ask = QStringLiteral("Deseja apagar este registro?");
+
+    auto segmentos = open<TcadSegmentos>("TcadSegmentos");
+    ASSERT_TRUE(segmentos);
+    Dataset& s = ambrel->tblSegmentos;
+    ASSERT_TRUE(s.locate(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Usado")));
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    segmentos->navPrincipal->button(DBNavigator::Delete)->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{ask, integrity, inUse}));
+    EXPECT_FALSE(dialogs.ended);
+    EXPECT_EQ(count(QStringLiteral("CRM_SEGMENTOS")), 2);
+    EXPECT_EQ(segmentos->grdLista->datasetModel()->rowCount(), 2);
+    EXPECT_EQ(s.value(QStringLiteral("TX_DESCRICAO")).toString(), QStringLiteral("Usado"));
+
+    ASSERT_TRUE(s.locate(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Livre")));
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    segmentos->navPrincipal->button(DBNavigator::Delete)->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{ask});
+    EXPECT_EQ(count(QStringLiteral("CRM_SEGMENTOS")), 1);
+    segmentos->close();
+
+    // The same for an activity and a profile.
+    auto atividades = open<TcadAtividades>("TcadAtividades");
+    ASSERT_TRUE(atividades);
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    atividades->navPrincipal->button(DBNavigator::Delete)->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{ask, integrity, inUse}));
+    atividades->close();
+    auto perfis = open<TcadPerfisClientes>("TcadPerfisClientes");
+    ASSERT_TRUE(perfis);
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    perfis->navPrincipal->button(DBNavigator::Delete)->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{ask, integrity, inUse}));
+    EXPECT_EQ(count(QStringLiteral("CRM_ATIVIDADES")) + count(QStringLiteral("CRM_PERFISCLIENTES")),
+              2);
 }
 
 } // namespace

@@ -264,6 +264,79 @@ TEST_F(DatasetTest, RowsPostedWhileTheCursorIsOpenAreNotReadTwice) {
     EXPECT_EQ(ds.recordCount(), 350);
 }
 
+// Far down the rows a refresh does not read everything up to the current row again: the
+// rows read before are kept, the current one read again by key, any other when it becomes
+// current, and all of them replaced as the re-opened cursor reaches them.
+TEST_F(DatasetTest, RefreshFarDownKeepsTheRowsAndReadsThemAgainLazily) {
+    fill(300);
+    // Even keys 2..600, so rows can be added between them.
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE T_TIPOS SET ID_TIPO = ID_TIPO * 2 ORDER BY ID_TIPO DESC")));
+    Dataset ds(c);
+    ds.setFetchBatch(20);
+    ds.setSql(QStringLiteral(
+        "SELECT ID_TIPO, TX_NOME FROM T_TIPOS WHERE ID_TIPO > :DESDE ORDER BY ID_TIPO"));
+    ds.setParam(QStringLiteral("DESDE"), 0);
+    ASSERT_TRUE(ds.open());
+    ASSERT_TRUE(ds.last());
+    const auto name = [&ds](int row) { return ds.valueAt(row, 1).toString(); };
+    const auto id = [&ds](int row) { return ds.valueAt(row, 0).toInt(); };
+
+    // Another workstation changes rows among the first ones and further down.
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM T_TIPOS WHERE ID_TIPO IN (10, 300, 302)")));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE T_TIPOS SET TX_NOME = 'Atual' WHERE ID_TIPO IN (500, 600)")));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("INSERT INTO T_TIPOS (ID_TIPO, TX_NOME) VALUES (241, 'Nova')")));
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE T_TIPOS SET ID_TIPO = 601 WHERE ID_TIPO = 14")));
+    c.refreshReads();
+    ASSERT_TRUE(ds.refresh());
+    EXPECT_FALSE(ds.allFetched()); // nothing past the first rows was read again
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 600);
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Atual"));
+    // Row 500 is kept as it was until it becomes current.
+    int at500 = -1;
+    for (int row = 0; row < ds.fetchedCount(); ++row)
+        if (id(row) == 500) at500 = row;
+    ASSERT_GE(at500, 0);
+    EXPECT_EQ(name(at500), QStringLiteral("Nome 00250"));
+    ASSERT_TRUE(ds.setRecNo(at500));
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Atual"));
+
+    // Reading on replaces every kept row: the list is what a new opening gives, and the
+    // current row is still the one it was.
+    EXPECT_EQ(ds.recordCount(), 298);
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 500);
+    EXPECT_EQ(ds.recNo(), 246);
+    Dataset fresh(c);
+    fresh.setSql(ds.sql());
+    fresh.setParam(QStringLiteral("DESDE"), 0);
+    ASSERT_TRUE(fresh.open());
+    ASSERT_EQ(fresh.recordCount(), 298);
+    for (int row = 0; row < 298; ++row) {
+        ASSERT_EQ(id(row), fresh.valueAt(row, 0).toInt()) << row;
+        ASSERT_EQ(name(row), fresh.valueAt(row, 1).toString()) << row;
+    }
+
+    // The current row deleted elsewhere: the refresh stands on the row that took its place.
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID_TIPO"), 400));
+    ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM T_TIPOS WHERE ID_TIPO = 400")));
+    c.refreshReads();
+    const int at = ds.recNo();
+    ASSERT_TRUE(ds.refresh());
+    EXPECT_EQ(ds.recNo(), at);
+    EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 402);
+    // Editing the row the refresh kept writes to it.
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue(QStringLiteral("TX_NOME"), QStringLiteral("Editado")));
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(db(QStringLiteral("SELECT TX_NOME FROM T_TIPOS WHERE ID_TIPO = 402")).toString(),
+              QStringLiteral("Editado"));
+    EXPECT_EQ(ds.recordCount(), 297);
+    EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Editado"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DatasetTest, RefreshReadsAgainKeepingTheRowByKeyAndOrderSwitchReopens) {
     fill(200);
     Dataset ds(c);

@@ -300,9 +300,12 @@ TEST_F(RegenerationTest, AFailedInsertLeavesTheOldReceivablesInPlace) {
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar")});
     EXPECT_FALSE(dialogs.ended);
-    // Nothing of the attempt was kept, not even the keys it drew.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'CTR_RECEBIMENTOS'")).toInt(),
-              counter);
+    // Nothing of the attempt was kept but the two keys it drew: they are drawn in their own
+    // transactions, so no other workstation waits for this one's save (a harmless gap).
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'CTR_RECEBIMENTOS'"))
+                  .toInt(),
+              counter + 2);
 
     // The connection works on: the next regeneration goes through.
     EXPECT_TRUE(quennet->RegenerateReceivables(list, document(12), instalments({{"12-X", 70}, {"12-Y", 30}})));
