@@ -8,6 +8,8 @@
 #include "system/DatasetConventions.h"
 #include "system/dtmSistema.h"
 
+#include <cstdlib>
+
 #include <optional>
 
 namespace {
@@ -204,6 +206,22 @@ void TdtmQuennet::defineFields() {
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'P' ORDER BY TX_DESCRICAO"));
     tblPrazosRecebimentoFixo.setSql(
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'F' ORDER BY TX_DESCRICAO"));
+    // Typed terms that a later receivable could not be computed from are refused at once:
+    // a due date is the base date plus the offset, a fixed day is a day of the month.
+    for (Dataset* d : {&tblPrazosRecebimento, &tblPrazosRecebimentoParc}) {
+        for (int k = 1; k <= 12; ++k)
+            d->setFieldRule(QStringLiteral("NR_PRAZO_%1").arg(k), [k](const QVariant& v) {
+                return v.isNull() || std::abs(v.toLongLong()) <= 9999
+                           ? QString()
+                           : QStringLiteral("O prazo %1 deve ficar entre -9999 e 9999 dias.").arg(k);
+            });
+    }
+    for (Dataset* d : {&tblPrazosRecebimento, &tblPrazosRecebimentoFixo})
+        d->setFieldRule(QStringLiteral("NR_DIA"), [](const QVariant& v) {
+            return v.isNull() || (v.toLongLong() >= 1 && v.toLongLong() <= 31)
+                       ? QString()
+                       : QStringLiteral("O dia deve ficar entre 1 e 31.");
+        });
 }
 
 void TdtmQuennet::wireEvents() {

@@ -4,6 +4,7 @@
 #include "db/Dataset.h"
 #include "forms/FieldLink.h"
 #include "forms/KeyRules.h"
+#include "forms/TypedInput.h"
 
 #include <QRegularExpression>
 
@@ -74,13 +75,12 @@ void DBEdit::edited(const QString&) {
         load();
 }
 
-void DBEdit::updateRecord() {
-    if (!m_dirty) return;
+bool DBEdit::updateRecord() {
+    if (!m_dirty) return true;
     m_dirty = false;
-    if (!m_link->write(typedValue()))
-        load();
-    else
-        load(); // shows the value as the field formats it
+    const bool ok = m_link->write(typedValue());
+    load(); // the value as the field formats it, or the field's value again when refused
+    return ok;
 }
 
 void DBEdit::load() {
@@ -92,4 +92,5 @@ void DBEdit::load() {
     const QString shown = m_link->displayText();
     if (shown != text()) setText(shown);
     setReadOnly(ds && m_link->fieldIndex() >= 0 && ds->fieldDef(m_link->fieldIndex()).readOnly);
+    typedinput::limitToField(this, ds, m_link->fieldIndex(), false); // the field refuses the rest
 }

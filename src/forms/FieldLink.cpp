@@ -1,6 +1,9 @@
 #include "forms/FieldLink.h"
 
 #include "db/Dataset.h"
+#include "forms/TypedInput.h"
+
+#include <QWidget>
 
 FieldLink::FieldLink(QObject* parent, std::function<void()> reload)
     : QObject(parent), m_reload(std::move(reload)) {}
@@ -58,9 +61,17 @@ bool FieldLink::startEdit() {
 
 bool FieldLink::write(const QVariant& value) {
     const int i = fieldIndex();
-    if (i < 0) return false;
+    if (i < 0 || !m_dataset) return false;
+    auto* control = qobject_cast<QWidget*>(parent());
+    // A value the column cannot hold is refused here, where it was typed, with the reason.
+    const QString refused = m_dataset->checkValue(i, value, true);
+    if (!refused.isEmpty()) {
+        typedinput::refuse(control, refused);
+        return false;
+    }
     m_writing = true;
-    const bool ok = startEdit() && m_dataset->setValue(i, value);
+    const bool ok =
+        typedinput::guarded(control, [&] { return startEdit() && m_dataset->setValue(i, value); });
     m_writing = false;
     return ok;
 }
@@ -69,6 +80,9 @@ void FieldLink::reload() {
     // The control that is writing keeps what the user typed (and where the caret is).
     if (m_writing || !m_reload) return;
     m_loading = true;
-    m_reload();
+    typedinput::guarded(qobject_cast<QWidget*>(parent()), [this] {
+        m_reload();
+        return true;
+    });
     m_loading = false;
 }
