@@ -887,7 +887,11 @@ bool Dataset::setValue(int field, const QVariant& value) {
     QVariant v;
     const QString refused = checkValue(field, value, false, &v);
     if (!refused.isEmpty()) {
-        reportFailure(refusalCode(f, v), refused);
+        // A value that is not a number or a date at all is only refused (the caller learns
+        // it from the result, a bound control shows checkValue()'s words); one that is but
+        // does not fit, or that the field's rule refuses, is reported.
+        if (RowCodec::coerce(f.type, value, v))
+            reportFailure(refusalCode(f, v), refused);
         return false;
     }
     if (f.type == FieldType::String && f.size > 0 && !v.isNull() && v.toString().size() > f.size)

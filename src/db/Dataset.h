@@ -170,10 +170,10 @@ public:
     bool isNull(const QString& field) const { return value(field).isNull(); }
     // Only while editing (calculated fields only inside onCalcFields). Text is cut to the
     // field's size; numbers and dates accept pt-BR text ("1.234,56", "31/12/2026").
-    // A number, date or text the column cannot hold (out of its range, a date the database
-    // does not keep, a character outside Windows-1252) or that the field's own rule refuses
-    // is never wrapped or guessed at: the value is refused, the reason goes to the
-    // connection's error handler and setValue() returns false.
+    // A number or date the column cannot hold (out of its range, a date the database does
+    // not keep) or a value the field's own rule refuses is never wrapped: it is refused, the
+    // reason goes to the connection's error handler and setValue() returns false. Text that
+    // is not a number or date at all gives false without a report.
     bool setValue(int field, const QVariant& value);
     bool setValue(const QString& field, const QVariant& value);
     // Why `value` cannot be set into `field`, in words that name the field; empty when it

@@ -206,8 +206,8 @@ void TdtmQuennet::defineFields() {
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'P' ORDER BY TX_DESCRICAO"));
     tblPrazosRecebimentoFixo.setSql(
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'F' ORDER BY TX_DESCRICAO"));
-    // Typed terms that a later receivable could not be computed from are refused at once:
-    // a due date is the base date plus the offset, a fixed day is a day of the month.
+    // A day offset a later receivable's due date could not be computed from (base date plus
+    // the offset) is refused as it is typed; the fixed day is brought into 1..31 on save.
     for (Dataset* d : {&tblPrazosRecebimento, &tblPrazosRecebimentoParc}) {
         for (int k = 1; k <= 12; ++k)
             d->setFieldRule(QStringLiteral("NR_PRAZO_%1").arg(k), [k](const QVariant& v) {
@@ -216,12 +216,6 @@ void TdtmQuennet::defineFields() {
                            : QStringLiteral("O prazo %1 deve ficar entre -9999 e 9999 dias.").arg(k);
             });
     }
-    for (Dataset* d : {&tblPrazosRecebimento, &tblPrazosRecebimentoFixo})
-        d->setFieldRule(QStringLiteral("NR_DIA"), [](const QVariant& v) {
-            return v.isNull() || (v.toLongLong() >= 1 && v.toLongLong() <= 31)
-                       ? QString()
-                       : QStringLiteral("O dia deve ficar entre 1 e 31.");
-        });
 }
 
 void TdtmQuennet::wireEvents() {

@@ -81,24 +81,32 @@ TEST_F(ValueRange, DatasetRefusesWhatTheColumnCannotHoldNamingTheField) {
         const char* field;
         QVariant value;
         const char* says;
+        bool reported; // a value that is not a number at all is only refused
     };
     const Case refused[] = {
-        {"NR", qlonglong(3000000000LL), "de -2.147.483.648 a 2.147.483.647"},
+        {"NR", qlonglong(3000000000LL), "de -2.147.483.648 a 2.147.483.647", true},
         {"PR_DESCONTO", QStringLiteral("99999999999"),
-         "Desconto (de -21.474.836,48 a 21.474.836,47)"},
-        {"PR_DESCONTO", QStringLiteral("999999999999999"), "Desconto"},
-        {"PR_DESCONTO", QStringLiteral("0.125"), "não é um número válido para o campo Desconto"},
-        {"VL_TOTAL", 1e15, "grande demais para o campo VL_TOTAL"},
+         "Desconto (de -21.474.836,48 a 21.474.836,47)", true},
+        {"VL_TOTAL", 1e15, "grande demais para o campo VL_TOTAL", true},
         {"DT_DATA", QStringLiteral("01/01/0050"),
-         "fora do intervalo aceito (01/01/0100 a 31/12/9999)"},
-        {"NR", QStringLiteral("1,5"), "não é um número inteiro válido"},
+         "fora do intervalo aceito (01/01/0100 a 31/12/9999)", true},
+        {"PR_DESCONTO", QStringLiteral("999999999999999"),
+         "não é um número válido para o campo Desconto", false},
+        {"PR_DESCONTO", QStringLiteral("0.125"),
+         "\"0.125\" não é um número válido para o campo Desconto", false},
+        {"NR", QStringLiteral("1,5"), "não é um número inteiro válido", false},
     };
     for (const Case& k : refused) {
         errors.clear();
+        const QString says = QString::fromUtf8(k.says);
+        EXPECT_TRUE(ds.checkValue(ds.fieldIndex(QLatin1String(k.field)), k.value).contains(says))
+            << k.says;
         EXPECT_FALSE(ds.setValue(QLatin1String(k.field), k.value)) << k.field;
-        ASSERT_EQ(errors.size(), 1) << k.field << " " << k.value.toString().toStdString();
-        EXPECT_TRUE(errors[0].text().contains(QString::fromUtf8(k.says)))
-            << errors[0].text().toStdString();
+        ASSERT_EQ(errors.size(), k.reported ? 1 : 0)
+            << k.field << " " << k.value.toString().toStdString();
+        if (k.reported) {
+            EXPECT_TRUE(errors[0].text().contains(says)) << errors[0].text().toStdString();
+        }
     }
     EXPECT_EQ(ds.value("NR").toInt(), 7);
     EXPECT_DOUBLE_EQ(ds.value("PR_DESCONTO").toDouble(), 1.5);
