@@ -213,7 +213,8 @@ void TdtmQuennet::defineFields() {
             d->setFieldRule(QStringLiteral("NR_PRAZO_%1").arg(k), [k](const QVariant& v) {
                 return v.isNull() || std::abs(v.toLongLong()) <= 9999
                            ? QString()
-                           : QStringLiteral("O prazo %1 deve ficar entre -9999 e 9999 dias.").arg(k);
+                           : QStringLiteral("O prazo %1 deve ficar entre -9999 e 9999 dias.")
+                                 .arg(k);
             });
     }
 }

@@ -4,6 +4,9 @@
 #include "forms/TypedInput.h"
 
 #include <QWidget>
+#include <QtDebug>
+
+#include <exception>
 
 FieldLink::FieldLink(QObject* parent, std::function<void()> reload)
     : QObject(parent), m_reload(std::move(reload)) {}
@@ -45,7 +48,11 @@ QVariant FieldLink::value() const {
 
 QString FieldLink::displayText() const {
     const int i = fieldIndex();
-    return hasRow() && i >= 0 ? m_dataset->displayText(i) : QString();
+    try {
+        return hasRow() && i >= 0 ? m_dataset->displayText(i) : QString();
+    } catch (const std::exception&) {
+        return QStringLiteral("####"); // an amount beyond what its format can show
+    }
 }
 
 bool FieldLink::startEdit() {
@@ -80,9 +87,12 @@ void FieldLink::reload() {
     // The control that is writing keeps what the user typed (and where the caret is).
     if (m_writing || !m_reload) return;
     m_loading = true;
-    typedinput::guarded(qobject_cast<QWidget*>(parent()), [this] {
+    try {
         m_reload();
-        return true;
-    });
+    } catch (const std::exception& e) {
+        // A stored value its format cannot show (an amount beyond the money type) leaves
+        // the control as it was; it must not end the program.
+        qWarning() << "FieldLink: cannot show" << m_field << e.what();
+    }
     m_loading = false;
 }

@@ -34,9 +34,12 @@ bool commitFocused(QWidget* window) {
     for (QWidget* w = focus; w; w = w->parentWidget()) {
         const int method = w->metaObject()->indexOfMethod("commitTyped()");
         if (method >= 0) {
-            bool ok = true;
-            w->metaObject()->method(method).invoke(w, Qt::DirectConnection, Q_RETURN_ARG(bool, ok));
-            return ok;
+            return guarded(w, [&] {
+                bool ok = true;
+                w->metaObject()->method(method).invoke(w, Qt::DirectConnection,
+                                                       Q_RETURN_ARG(bool, ok));
+                return ok;
+            });
         }
         if (w->isWindow()) break;
     }

@@ -116,7 +116,8 @@ void TdtmSistema::createDatasets() {
             whole = whole && c.isDigit();
         return v.isNull() || (whole && t.size() <= 9)
                    ? QString()
-                   : QStringLiteral("O número atual deve ser um número inteiro de até 9 algarismos.");
+                   : QStringLiteral(
+                         "O número atual deve ser um número inteiro de até 9 algarismos.");
     });
     m_tblNumeracao->beforePost = [this](Dataset& d) {
         d.setValue(QStringLiteral("CD_NUMERACAO"), formatNumber(d.value(QStringLiteral("CD_NUMERACAO")).toString()));

@@ -74,10 +74,11 @@ class Typing : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        ASSERT_TRUE(
-            exec(QStringLiteral("CREATE TABLE T_ITENS (ID_ITEM INTEGER NOT NULL PRIMARY KEY, "
-                                "TX_NOME VARCHAR(20), NR_DIAS INTEGER, PR_DESCONTO NUMERIC(9,2), "
-                                "TX_OBS VARCHAR(10), ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)")));
+        ASSERT_TRUE(exec(
+            QStringLiteral("CREATE TABLE T_ITENS (ID_ITEM INTEGER NOT NULL PRIMARY KEY, "
+                           "TX_NOME VARCHAR(20), NR_DIAS INTEGER, PR_DESCONTO NUMERIC(9,2), "
+                           "TX_OBS VARCHAR(10), VL_TOTAL DOUBLE PRECISION, ID_USUARIO INTEGER, "
+                           "DT_ATUALIZACAO DATE)")));
         int id = 0;
         for (const char* nome : {"Alfa", "Diversos", "Zeta"})
             ASSERT_TRUE(
@@ -331,6 +332,30 @@ TEST_F(Typing, ACurrentNumberThatLaterNumberingCouldNotFollowIsRefusedAsTyped) {
                   "O número atual deve ser um número inteiro de até 9 algarismos.")});
     EXPECT_EQ(edit->text(), QStringLiteral("12"));
     numeracao.cancel();
+}
+
+TEST_F(Typing, AnAmountBeyondTheMoneyTypeIsShownWithoutEndingTheProgram) {
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE T_ITENS SET VL_TOTAL = 1e19 WHERE ID_ITEM = 1")));
+    itens->setDisplayFormat(QStringLiteral("VL_TOTAL"), QStringLiteral("#,##0.00"));
+    ASSERT_TRUE(itens->refresh());
+    TcadItens w(context, itens.get());
+    auto* total = new DBEdit(w.TabSheet1);
+    w.TabSheet1->layout()->addWidget(total);
+    total->bind(itens.get(), QStringLiteral("VL_TOTAL"));
+    ui::showActive(&w);
+    TcadItensLista lista(context, itens.get());
+    lista.grdLista->datasetModel()->addColumn(QStringLiteral("VL_TOTAL"));
+    EXPECT_EQ(lista.grdLista->model()->index(0, 3).data().toString(), QStringLiteral("####"));
+
+    // Typed, it is refused as too large; the row keeps what it had.
+    total->setFocus();
+    total->selectAll();
+    typeKeys(QStringLiteral("999.999.999.999.999,00"));
+    QTest::mouseClick(w.navPrincipal->button(DBNavigator::Post), Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("VL_TOTAL")))
+        << dialogs.texts()[0].toStdString();
+    EXPECT_FALSE(dialogs.ended);
 }
 
 } // namespace
