@@ -1,5 +1,6 @@
 #include "db/Dataset.h"
 
+#include "core/Money.h"
 #include "core/Win1252.h"
 #include "db/Connection.h"
 #include "db/DisplayFormat.h"
@@ -11,9 +12,39 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
+
+// "de -21.474.836,48 a 21.474.836,47": what an integer or scaled column holds.
+QString columnRange(const RowCodec::Column& c) {
+    const std::int64_t max = c.size == 2   ? 32767
+                             : c.size == 4 ? 2147483647
+                                           : std::numeric_limits<std::int64_t>::max();
+    if (c.scale > 4 || c.size == 8) return QStringLiteral("valor grande demais");
+    std::int64_t step = Money::Scale;
+    for (int k = 0; k < c.scale; ++k)
+        step /= 10;
+    return QStringLiteral("de %1 a %2")
+        .arg(Money::fromUnits(-(max + 1) * step).toString(c.scale),
+             Money::fromUnits(max * step).toString(c.scale));
+}
+
+// The code the error handler sees for a refused value: the engine's own for the same fault.
+qint64 refusalCode(const FieldDef& f, const QVariant& coerced) {
+    if (coerced.isNull()) return dbcodes::kConversion;
+    switch (f.type) {
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return dbcodes::kDateRange;
+    case FieldType::String:
+    case FieldType::TextBlob:
+        return dbcodes::kTransliteration;
+    default:
+        return dbcodes::kNumericOutOfRange;
+    }
+}
 
 const FieldDef& missingField() {
     static const FieldDef none;
@@ -1056,8 +1087,14 @@ bool Dataset::setValue(int field, const QVariant& value) {
         return false;
     }
     QVariant v;
-    if (!RowCodec::coerce(f.type, value, v))
+    const QString refused = checkValue(field, value, false, &v);
+    if (!refused.isEmpty()) {
+        // A value that is not a number or a date at all is only refused (the caller learns
+        // it from the result, a bound control shows checkValue()'s words); one that is but
+        // does not fit, or that the field's rule refuses, is reported.
+        if (RowCodec::coerce(f.type, value, v)) reportFailure(refusalCode(f, v), refused);
         return false;
+    }
     if (f.type == FieldType::String && f.size > 0 && !v.isNull() && v.toString().size() > f.size)
         v = v.toString().left(f.size);
     m_buf[size_t(field)] = v;
@@ -1067,6 +1104,93 @@ bool Dataset::setValue(int field, const QVariant& value) {
     emit fieldChanged(field);
     emit rowChanged(m_cur);
     return true;
+}
+
+void Dataset::setFieldRule(const QString& field, FieldRule rule) {
+    if (rule)
+        m_rules.insert(field.toUpper(), std::move(rule));
+    else
+        m_rules.remove(field.toUpper());
+}
+
+QString Dataset::checkValue(int field, const QVariant& value, bool typed, QVariant* coerced) const {
+    if (field < 0 || field >= fieldCount()) return QStringLiteral("O campo não existe.");
+    const FieldDef& f = m_fields[field];
+    const QString name = f.label();
+    QVariant v;
+    if (!RowCodec::coerce(f.type, value, v)) {
+        switch (f.type) {
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return QStringLiteral("\"%1\" não é uma data válida para o campo %2.")
+                .arg(value.toString(), name);
+        case FieldType::Time:
+            return QStringLiteral("\"%1\" não é uma hora válida para o campo %2.")
+                .arg(value.toString(), name);
+        case FieldType::Integer:
+            return QStringLiteral("\"%1\" não é um número inteiro válido para o campo %2.")
+                .arg(value.toString(), name);
+        default:
+            return QStringLiteral("\"%1\" não é um número válido para o campo %2.")
+                .arg(value.toString(), name);
+        }
+    }
+    if (coerced) *coerced = v;
+    if (!v.isNull()) {
+        switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::Numeric:
+            if (f.kind == FieldDef::Kind::Data) {
+                RowCodec::Column c;
+                c.type = f.type;
+                c.size = f.size == 2 || f.size == 4 ? f.size : 8;
+                c.scale = f.scale;
+                qint64 n = 0;
+                if (!RowCodec::scaledInteger(c, v, n))
+                    return QStringLiteral("O valor %1 não cabe no campo %2 (%3).")
+                        .arg(value.toString(), name, columnRange(c));
+            }
+            break;
+        case FieldType::Double:
+            // Amounts go through the money type, which holds fourteen whole digits.
+            if (std::fabs(v.toDouble()) >= 1e14)
+                return QStringLiteral("O valor %1 é grande demais para o campo %2.")
+                    .arg(value.toString(), name);
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QDate d = f.type == FieldType::Date ? v.toDate() : v.toDateTime().date();
+            if (!RowCodec::inDateRange(d))
+                return QStringLiteral(
+                           "A data %1 do campo %2 está fora do intervalo aceito (%3 a %4).")
+                    .arg(d.toString(QStringLiteral("dd/MM/yyyy")), name,
+                         RowCodec::minDate().toString(QStringLiteral("dd/MM/yyyy")),
+                         RowCodec::maxDate().toString(QStringLiteral("dd/MM/yyyy")));
+            break;
+        }
+        case FieldType::String:
+        case FieldType::TextBlob:
+            if (typed) {
+                const QString t = v.toString();
+                if (const QString bad = RowCodec::unencodable(t); !bad.isEmpty())
+                    return QStringLiteral("O caractere \"%1\" não pode ser gravado no campo %2.")
+                        .arg(bad, name);
+                if (f.type == FieldType::String && f.size > 0 && t.size() > f.size)
+                    return QStringLiteral("O campo %1 aceita no máximo %2 caracteres.")
+                        .arg(name)
+                        .arg(f.size);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (const auto rule = m_rules.constFind(f.name.toUpper());
+        rule != m_rules.constEnd() && *rule) {
+        const QString why = (*rule)(v);
+        if (!why.isEmpty()) return why;
+    }
+    return {};
 }
 
 // onCalcFields over the row being edited.

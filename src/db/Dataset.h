@@ -171,8 +171,21 @@ public:
     bool isNull(const QString& field) const { return value(field).isNull(); }
     // Only while editing (calculated fields only inside onCalcFields). Text is cut to the
     // field's size; numbers and dates accept pt-BR text ("1.234,56", "31/12/2026").
+    // A number or date the column cannot hold (out of its range, a date the database does
+    // not keep) or a value the field's own rule refuses is never wrapped: it is refused, the
+    // reason goes to the connection's error handler and setValue() returns false. Text that
+    // is not a number or date at all gives false without a report.
     bool setValue(int field, const QVariant& value);
     bool setValue(const QString& field, const QVariant& value);
+    // Why `value` cannot be set into `field`, in words that name the field; empty when it
+    // can. `typed` applies the rules of typed input as well (text size, character set),
+    // which bound controls check before they write. `coerced` receives the converted value.
+    QString checkValue(int field, const QVariant& value, bool typed = true,
+                       QVariant* coerced = nullptr) const;
+    // The data module's own rule for a field (a day offset, a document number): the reason
+    // a value is refused, or empty. Kept by name across reopening.
+    using FieldRule = std::function<QString(const QVariant& value)>;
+    void setFieldRule(const QString& field, FieldRule rule);
     QString displayText(int field) const;
     // Whether post() writes the field (a data field of the update table, not read-only).
     bool isWritable(int field) const;
@@ -282,6 +295,7 @@ private:
         int readOnly = -1, required = -1;
     };
     QHash<QString, Settings> m_settings;
+    QHash<QString, FieldRule> m_rules;
     int m_dataCount = 0;
     int m_storedCount = 0; // data and calculated fields: the packed columns
     RowCodec m_codec;

@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QSize>
 
+#include <exception>
+
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset) {
     connectDataset();
@@ -85,7 +87,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const QString format = m_columns.isEmpty() ? QString() : m_columns[index.column()].format;
     switch (role) {
     case Qt::DisplayRole:
-        return m_dataset->displayTextAt(index.row(), field, format);
+        try {
+            return m_dataset->displayTextAt(index.row(), field, format);
+        } catch (const std::exception&) {
+            return QStringLiteral("####"); // a stored value its format cannot show (an amount
+                                           // beyond the money type) must not end the program
+        }
     case Qt::EditRole:
         return m_dataset->valueAt(index.row(), field);
     case Qt::TextAlignmentRole:

@@ -31,4 +31,10 @@ constexpr qint64 kNotADatabase = 335544323;   // file is not a valid database
 constexpr qint64 kLoginFailed = 335544472;    // user name and password are not defined
 constexpr qint64 kTxNotActive = 335544332;    // transaction is not active / already rolled back
 constexpr qint64 kConversion = 335544334;     // conversion error from string
+constexpr qint64 kArithmetic =
+    335544321; // arithmetic exception, numeric overflow, or string truncation
+constexpr qint64 kNumericOutOfRange = 335544916; // numeric value is out of range
+constexpr qint64 kStringTruncation = 335544914;  // string right truncation
+constexpr qint64 kDateRange = 335544810;         // value exceeds the range for valid dates
+constexpr qint64 kTransliteration = 335544565;   // cannot transliterate between character sets
 } // namespace dbcodes

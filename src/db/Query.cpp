@@ -3,6 +3,7 @@
 #include "core/Win1252.h"
 #include "db/Connection.h"
 #include "db/FbApi.h"
+#include "db/RowCodec.h"
 #include "db/TransactionScope.h"
 
 #include <QDateTime>
@@ -98,6 +99,23 @@ QDateTime decodeTimestamp(const ISC_TIMESTAMP& ts) {
     fbapi::util()->decodeDate(ts.timestamp_date, &y, &mo, &d);
     fbapi::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &frac);
     return QDateTime(QDate(int(y), int(mo), int(d)), QTime(int(h), int(mi), int(s), int(frac / 10)));
+}
+
+bool isNumberType(unsigned t) {
+    return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64 || t == SQL_FLOAT || t == SQL_DOUBLE ||
+           t == SQL_D_FLOAT;
+}
+
+// A parameter value the statement cannot take: never wrapped, never guessed at; the statement
+// is not run and the error goes to the connection's handler.
+struct InputRefused {
+    DbError error;
+};
+
+[[noreturn]] void refuseInput(qint64 code, const QString& message, const QString& sql) {
+    DbError e = fbapi::clientError(dbcodes::kArithmetic, message, sql);
+    if (code != dbcodes::kArithmetic) e.codes << code;
+    throw InputRefused{e};
 }
 
 // The wire type a value needs when the statement's own type does not take it as it is.
@@ -240,7 +258,8 @@ struct Query::Impl {
     }
 
     // Decides each parameter's wire shape and fills the input message.
-    IMessageMetadata* buildInput(ITransaction* tx, std::vector<unsigned char>& buf) {
+    IMessageMetadata* buildInput(ITransaction* tx, std::vector<unsigned char>& buf,
+                                 const QString& sqlText) {
         fbapi::Status status;
         const unsigned count = inMeta->getCount(&status);
         std::vector<ParamShape> shapes(count);
@@ -260,7 +279,17 @@ struct Query::Impl {
             s.subType = inMeta->getSubType(&status, i);
             const bool isNull = !v.isValid() || v.isNull();
             const int vt = v.typeId();
-            const bool textValue = vt == QMetaType::QString || vt == QMetaType::QChar;
+            bool textValue = vt == QMetaType::QString || vt == QMetaType::QChar;
+            if (!isNull && textValue && isNumberType(s.type)) {
+                // Typed numbers are read one way only (pt-BR, as the program shows them).
+                const auto n = RowCodec::numberFromText(v.toString());
+                if (!n)
+                    refuseInput(dbcodes::kConversion,
+                                QStringLiteral("\"%1\" não é um número.").arg(v.toString()),
+                                sqlText);
+                values[i] = *n;
+                textValue = false;
+            }
             if (!isNull) {
                 if (isTextType(s.type)) {
                     texts[i] = win1252::encode(v.toString());
@@ -319,114 +348,150 @@ struct Query::Impl {
             b->release();
         }
 
-        buf.assign(meta->getMessageLength(&status), 0);
-        for (unsigned i = 0; i < count; ++i) {
-            unsigned char* base = buf.data();
-            const unsigned off = meta->getOffset(&status, i);
-            auto* nullFlag = reinterpret_cast<short*>(base + meta->getNullOffset(&status, i));
-            const QVariant& v = values[i];
-            if (!v.isValid() || v.isNull()) {
-                *nullFlag = -1;
-                continue;
-            }
-            *nullFlag = 0;
-            const unsigned t = meta->getType(&status, i) & ~1u;
-            const unsigned len = meta->getLength(&status, i);
-            const int scale = meta->getScale(&status, i);
-            unsigned char* p = base + off;
-            switch (t) {
-            case SQL_VARYING: {
-                const QByteArray& bytes = texts[i];
-                const auto n = static_cast<unsigned short>(std::min<qsizetype>(bytes.size(), len));
-                memcpy(p, &n, 2);
-                memcpy(p + 2, bytes.constData(), n);
-                break;
-            }
-            case SQL_TEXT: {
-                const QByteArray& bytes = texts[i];
-                memset(p, ' ', len);
-                memcpy(p, bytes.constData(), std::min<qsizetype>(bytes.size(), len));
-                break;
-            }
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64: {
-                qint64 n;
-                if (scale < 0) {
-                    const double d = v.toDouble() * double(pow10(-scale));
-                    n = std::llround(d);
-                } else {
-                    n = v.toLongLong();
+        // The message's metadata goes with a refused or failed input.
+        try {
+            buf.assign(meta->getMessageLength(&status), 0);
+            for (unsigned i = 0; i < count; ++i) {
+                unsigned char* base = buf.data();
+                const unsigned off = meta->getOffset(&status, i);
+                auto* nullFlag = reinterpret_cast<short*>(base + meta->getNullOffset(&status, i));
+                const QVariant& v = values[i];
+                if (!v.isValid() || v.isNull()) {
+                    *nullFlag = -1;
+                    continue;
                 }
-                if (t == SQL_SHORT) {
-                    const auto x = static_cast<short>(n);
-                    memcpy(p, &x, sizeof x);
-                } else if (t == SQL_LONG) {
-                    const auto x = static_cast<ISC_LONG>(n);
-                    memcpy(p, &x, sizeof x);
-                } else {
-                    memcpy(p, &n, sizeof n);
+                *nullFlag = 0;
+                const unsigned t = meta->getType(&status, i) & ~1u;
+                const unsigned len = meta->getLength(&status, i);
+                const int scale = meta->getScale(&status, i);
+                unsigned char* p = base + off;
+                switch (t) {
+                case SQL_VARYING: {
+                    const QByteArray& bytes = texts[i];
+                    const auto n =
+                        static_cast<unsigned short>(std::min<qsizetype>(bytes.size(), len));
+                    memcpy(p, &n, 2);
+                    memcpy(p + 2, bytes.constData(), n);
+                    break;
                 }
-                break;
-            }
-            case SQL_FLOAT: {
-                const float x = v.toFloat();
-                memcpy(p, &x, sizeof x);
-                break;
-            }
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT: {
-                const double x = v.toDouble();
-                memcpy(p, &x, sizeof x);
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay()
-                                                                    : v.toDateTime();
-                const ISC_TIMESTAMP ts = encodeTimestamp(dt);
-                memcpy(p, &ts, sizeof ts);
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-                const ISC_DATE x = fbapi::util()->encodeDate(d.year(), d.month(), d.day());
-                memcpy(p, &x, sizeof x);
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                const QTime tm = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
-                const ISC_TIME x = fbapi::util()->encodeTime(tm.hour(), tm.minute(), tm.second(), tm.msec() * 10);
-                memcpy(p, &x, sizeof x);
-                break;
-            }
-            case SQL_BOOLEAN: {
-                const unsigned char x = v.toBool() ? 1 : 0;
-                memcpy(p, &x, 1);
-                break;
-            }
-            case SQL_BLOB: {
-                const QByteArray bytes = v.typeId() == QMetaType::QByteArray
-                                             ? v.toByteArray()
-                                             : win1252::encode(v.toString());
-                ISC_QUAD id;
-                IBlob* blob = connection.attachment()->createBlob(&status, tx, &id, 0, nullptr);
-                try {
-                    for (qsizetype at = 0; at < bytes.size(); at += 32768) {
-                        const auto n = static_cast<unsigned>(std::min<qsizetype>(32768, bytes.size() - at));
-                        blob->putSegment(&status, n, bytes.constData() + at);
+                case SQL_TEXT: {
+                    const QByteArray& bytes = texts[i];
+                    memset(p, ' ', len);
+                    memcpy(p, bytes.constData(), std::min<qsizetype>(bytes.size(), len));
+                    break;
+                }
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64: {
+                    RowCodec::Column column;
+                    column.type = scale < 0 ? FieldType::Numeric : FieldType::Integer;
+                    column.size = t == SQL_SHORT ? 2 : t == SQL_LONG ? 4 : 8;
+                    column.scale = -scale;
+                    QVariant value = v;
+                    if (column.type == FieldType::Integer &&
+                        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
+                        const double d = v.toDouble();
+                        value = std::isfinite(d) && std::fabs(d) < 9.2e18
+                                    ? QVariant(qlonglong(std::llround(d)))
+                                    : QVariant(QStringLiteral("x"));
                     }
-                    blob->close(&status);
-                } catch (...) {
-                    blob->release();
-                    throw;
+                    qint64 n = 0;
+                    if (!RowCodec::scaledInteger(column, value, n))
+                        refuseInput(dbcodes::kNumericOutOfRange,
+                                    QStringLiteral("O valor %1 não cabe no parâmetro %2.")
+                                        .arg(v.toString(), placeholderNames.value(int(i))),
+                                    sqlText);
+                    if (t == SQL_SHORT) {
+                        const auto x = static_cast<short>(n);
+                        memcpy(p, &x, sizeof x);
+                    } else if (t == SQL_LONG) {
+                        const auto x = static_cast<ISC_LONG>(n);
+                        memcpy(p, &x, sizeof x);
+                    } else {
+                        memcpy(p, &n, sizeof n);
+                    }
+                    break;
                 }
-                memcpy(p, &id, sizeof id);
-                break;
+                case SQL_FLOAT: {
+                    const float x = v.toFloat();
+                    memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT: {
+                    const double x = v.toDouble();
+                    memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    const QDateTime dt =
+                        v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+                    if (!RowCodec::inDateRange(dt.date()))
+                        refuseInput(
+                            dbcodes::kDateRange,
+                            QStringLiteral(
+                                "A data %1 está fora do intervalo aceito pelo banco de dados.")
+                                .arg(dt.date().toString(QStringLiteral("dd/MM/yyyy"))),
+                            sqlText);
+                    const ISC_TIMESTAMP ts = encodeTimestamp(dt);
+                    memcpy(p, &ts, sizeof ts);
+                    break;
+                }
+                case SQL_TYPE_DATE: {
+                    const QDate d =
+                        v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                    if (!RowCodec::inDateRange(d))
+                        refuseInput(
+                            dbcodes::kDateRange,
+                            QStringLiteral(
+                                "A data %1 está fora do intervalo aceito pelo banco de dados.")
+                                .arg(d.toString(QStringLiteral("dd/MM/yyyy"))),
+                            sqlText);
+                    const ISC_DATE x = fbapi::util()->encodeDate(d.year(), d.month(), d.day());
+                    memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_TYPE_TIME: {
+                    const QTime tm =
+                        v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+                    const ISC_TIME x = fbapi::util()->encodeTime(tm.hour(), tm.minute(),
+                                                                 tm.second(), tm.msec() * 10);
+                    memcpy(p, &x, sizeof x);
+                    break;
+                }
+                case SQL_BOOLEAN: {
+                    const unsigned char x = v.toBool() ? 1 : 0;
+                    memcpy(p, &x, 1);
+                    break;
+                }
+                case SQL_BLOB: {
+                    const QByteArray bytes = v.typeId() == QMetaType::QByteArray
+                                                 ? v.toByteArray()
+                                                 : win1252::encode(v.toString());
+                    ISC_QUAD id;
+                    IBlob* blob = connection.attachment()->createBlob(&status, tx, &id, 0, nullptr);
+                    try {
+                        for (qsizetype at = 0; at < bytes.size(); at += 32768) {
+                            const auto n = static_cast<unsigned>(
+                                std::min<qsizetype>(32768, bytes.size() - at));
+                            blob->putSegment(&status, n, bytes.constData() + at);
+                        }
+                        blob->close(&status);
+                    } catch (...) {
+                        blob->release();
+                        throw;
+                    }
+                    memcpy(p, &id, sizeof id);
+                    break;
+                }
+                default:
+                    *nullFlag = -1;
+                    break;
+                }
             }
-            default:
-                *nullFlag = -1;
-                break;
-            }
+        } catch (...) {
+            meta->release();
+            throw;
         }
         return meta;
     }
@@ -544,9 +609,23 @@ bool Query::exec() {
 
     fbapi::Status status;
     IMessageMetadata* meta = nullptr;
+    // Undoes what the failed attempt started and hands its error on.
+    auto abandon = [&](const DbError& err) {
+        if (meta) meta->release();
+        if (ownTx && tx) {
+            fbapi::Status st2;
+            try {
+                tx->rollback(&st2);
+            } catch (const FbException&) {
+                tx->release();
+            }
+        }
+        d->releaseCursor();
+        return err;
+    };
     try {
         std::vector<unsigned char> inBuf;
-        meta = d->buildInput(tx, inBuf);
+        meta = d->buildInput(tx, inBuf, m_sql);
         if (isSelect) {
             d->rs = d->stmt->openCursor(&status, tx, meta, inBuf.data(), d->outMeta, 0);
             d->rowTx = tx;
@@ -567,20 +646,10 @@ bool Query::exec() {
         }
         meta->release();
         meta = nullptr;
+    } catch (const InputRefused& r) {
+        return fail(abandon(r.error));
     } catch (const FbException& e) {
-        const DbError err = fbapi::errorFrom(e, m_sql);
-        if (meta)
-            meta->release();
-        if (ownTx && tx) {
-            fbapi::Status st2;
-            try {
-                tx->rollback(&st2);
-            } catch (const FbException&) {
-                tx->release();
-            }
-        }
-        d->releaseCursor();
-        return fail(err);
+        return fail(abandon(fbapi::errorFrom(e, m_sql)));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -35,8 +36,7 @@ quint32 readVarint(const char*& p) {
     for (;;) {
         const auto b = static_cast<unsigned char>(*p++);
         n |= quint32(b & 0x7F) << shift;
-        if (!(b & 0x80))
-            return n;
+        if (!(b & 0x80)) return n;
         shift += 7;
     }
 }
@@ -51,10 +51,18 @@ template <typename T> void store(QByteArray& out, T x) {
     out.append(reinterpret_cast<const char*>(&x), sizeof x);
 }
 
-qint32 encodeDate(const QDate& d) { return qint32(d.toJulianDay() - kJulianOfDayZero); }
-quint32 encodeTime(const QTime& t) { return quint32(t.msecsSinceStartOfDay()) * 10u; }
-QDate decodeDate(qint32 d) { return QDate::fromJulianDay(qint64(d) + kJulianOfDayZero); }
-QTime decodeTime(quint32 t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10u)); }
+qint32 encodeDate(const QDate& d) {
+    return qint32(d.toJulianDay() - kJulianOfDayZero);
+}
+quint32 encodeTime(const QTime& t) {
+    return quint32(t.msecsSinceStartOfDay()) * 10u;
+}
+QDate decodeDate(qint32 d) {
+    return QDate::fromJulianDay(qint64(d) + kJulianOfDayZero);
+}
+QTime decodeTime(quint32 t) {
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10u));
+}
 
 double toDouble(const QVariant& v, bool* ok) {
     if (v.typeId() == qMetaTypeId<Money>()) {
@@ -62,14 +70,16 @@ double toDouble(const QVariant& v, bool* ok) {
         return v.value<Money>().toDouble();
     }
     if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed();
-        if (const auto m = Money::parse(t)) {
-            *ok = true;
-            return m->toDouble();
-        }
-        return t.toDouble(ok);
+        const auto n = RowCodec::numberFromText(v.toString());
+        *ok = n.has_value();
+        return n.value_or(0.0);
     }
     return v.toDouble(ok);
+}
+
+// The largest magnitude of a scaled integer of `bytes` wire bytes.
+qint64 wireMax(int bytes) {
+    return bytes == 2 ? 32767 : bytes == 4 ? 2147483647 : std::numeric_limits<qint64>::max();
 }
 
 } // namespace
@@ -113,7 +123,9 @@ void RowCodec::setColumns(const QVector<Column>& columns) {
     m_bitmapBytes = int((columns.size() + 7) / 8);
 }
 
-QByteArray RowCodec::emptyRow() const { return QByteArray(m_bitmapBytes, '\0'); }
+QByteArray RowCodec::emptyRow() const {
+    return QByteArray(m_bitmapBytes, '\0');
+}
 
 void RowCodec::beginRow(QByteArray& out) const {
     out.resize(m_bitmapBytes); // keeps the capacity of a reused buffer
@@ -124,8 +136,7 @@ void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) c
     char* bits = out.data();
     for (int i = 0; i < queryColumns; ++i) {
         const QByteArrayView v = q.rawValue(i); // no data pointer at all for NULL
-        if (!v.data() || m_columns[i].type == FieldType::Unknown)
-            continue;
+        if (!v.data() || m_columns[i].type == FieldType::Unknown) continue;
         bits[i >> 3] = char(bits[i >> 3] | (1 << (i & 7)));
         const int fixed = m_fixed[i];
         if (fixed > 0) {
@@ -143,25 +154,24 @@ void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) c
 
 void RowCodec::putRaw(QByteArray& out, int col, QByteArrayView packed) const {
     out[col >> 3] = char(out[col >> 3] | (1 << (col & 7)));
-    if (m_fixed[col] == 0)
-        putVarint(out, quint32(packed.size()));
+    if (m_fixed[col] == 0) putVarint(out, quint32(packed.size()));
     out.append(packed.data(), packed.size());
 }
 
 bool RowCodec::put(QByteArray& out, int col, const QVariant& in) const {
     QVariant v;
     const Column& c = m_columns[col];
-    if (!coerce(c.type, in, v))
-        return false;
-    if (v.isNull() || c.type == FieldType::Unknown)
-        return true;
+    if (!coerce(c.type, in, v)) return false;
+    if (v.isNull() || c.type == FieldType::Unknown) return true;
     out[col >> 3] = char(out[col >> 3] | (1 << (col & 7)));
     switch (c.type) {
     case FieldType::Integer:
     case FieldType::Numeric: {
-        const qint64 n = c.type == FieldType::Numeric
-                             ? std::llround(v.toDouble() * double(pow10(c.scale)))
-                             : v.toLongLong();
+        qint64 n = 0;
+        if (!scaledInteger(c, v, n)) {
+            out[col >> 3] = char(out[col >> 3] & ~(1 << (col & 7)));
+            return false; // never wrapped into the column
+        }
         if (c.size == 2)
             store<qint16>(out, qint16(n));
         else if (c.size == 4)
@@ -184,11 +194,19 @@ bool RowCodec::put(QByteArray& out, int col, const QVariant& in) const {
     }
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
+        if (!inDateRange(dt.date())) {
+            out[col >> 3] = char(out[col >> 3] & ~(1 << (col & 7)));
+            return false;
+        }
         store<qint32>(out, encodeDate(dt.date()));
         store<quint32>(out, encodeTime(dt.time()));
         break;
     }
     case FieldType::Date:
+        if (!inDateRange(v.toDate())) {
+            out[col >> 3] = char(out[col >> 3] & ~(1 << (col & 7)));
+            return false;
+        }
         store<qint32>(out, encodeDate(v.toDate()));
         break;
     case FieldType::Time:
@@ -199,8 +217,8 @@ bool RowCodec::put(QByteArray& out, int col, const QVariant& in) const {
         break;
     case FieldType::TextBlob:
     case FieldType::Blob: {
-        const QByteArray bytes = c.type == FieldType::TextBlob ? win1252::encode(v.toString())
-                                                               : v.toByteArray();
+        const QByteArray bytes =
+            c.type == FieldType::TextBlob ? win1252::encode(v.toString()) : v.toByteArray();
         out.append('\1');
         putVarint(out, quint32(bytes.size()));
         out.append(bytes);
@@ -213,14 +231,12 @@ bool RowCodec::put(QByteArray& out, int col, const QVariant& in) const {
 }
 
 bool RowCodec::isNull(const QByteArray& row, int col) const {
-    if (col < 0 || col >= m_columns.size() || row.size() < m_bitmapBytes)
-        return true;
+    if (col < 0 || col >= m_columns.size() || row.size() < m_bitmapBytes) return true;
     return !(static_cast<unsigned char>(row[col >> 3]) & (1 << (col & 7)));
 }
 
 QByteArrayView RowCodec::raw(const QByteArray& row, int col) const {
-    if (isNull(row, col))
-        return {};
+    if (isNull(row, col)) return {};
     const auto* bits = reinterpret_cast<const unsigned char*>(row.constData());
     const char* p = row.constData() + m_bitmapBytes;
     for (int i = 0; i < col; ++i) {
@@ -229,8 +245,7 @@ QByteArrayView RowCodec::raw(const QByteArray& row, int col) const {
             i += 7; // eight NULL columns take no bytes
             continue;
         }
-        if (!(b & (1 << (i & 7))))
-            continue;
+        if (!(b & (1 << (i & 7)))) continue;
         const int fixed = m_fixed[i];
         if (fixed > 0) {
             p += fixed;
@@ -245,31 +260,29 @@ QByteArrayView RowCodec::raw(const QByteArray& row, int col) const {
         }
     }
     const int fixed = m_fixed[col];
-    if (fixed > 0)
-        return QByteArrayView(p, fixed);
+    if (fixed > 0) return QByteArrayView(p, fixed);
     if (fixed == 0) {
         const quint32 n = readVarint(p);
         return QByteArrayView(p, qsizetype(n));
     }
     const char* start = p;
-    if (*p++ == 0)
-        return QByteArrayView(start, 9);
+    if (*p++ == 0) return QByteArrayView(start, 9);
     const quint32 n = readVarint(p);
     return QByteArrayView(start, (p - start) + qsizetype(n));
 }
 
 QVariant RowCodec::value(const QByteArray& row, int col, Connection* c) const {
     const QByteArrayView r = raw(row, col);
-    if (r.isEmpty() && isNull(row, col))
-        return QVariant();
+    if (r.isEmpty() && isNull(row, col)) return QVariant();
     const Column& k = m_columns[col];
     const char* p = r.data();
     switch (k.type) {
     case FieldType::Integer:
     case FieldType::Numeric: {
-        const qint64 n = k.size == 2 ? load<qint16>(p) : k.size == 4 ? load<qint32>(p) : load<qint64>(p);
-        if (k.type == FieldType::Numeric)
-            return double(n) / double(pow10(k.scale));
+        const qint64 n = k.size == 2   ? load<qint16>(p)
+                         : k.size == 4 ? load<qint32>(p)
+                                       : load<qint64>(p);
+        if (k.type == FieldType::Numeric) return double(n) / double(pow10(k.scale));
         return qlonglong(n);
     }
     case FieldType::Double:
@@ -289,19 +302,16 @@ QVariant RowCodec::value(const QByteArray& row, int col, Connection* c) const {
         QByteArray bytes;
         if (*p == 0) {
             const quint64 id = load<quint64>(p + 1);
-            if (!c || id == 0)
-                return QVariant();
+            if (!c || id == 0) return QVariant();
             bool ok = false;
             bytes = c->readBlob(id, &ok);
-            if (!ok)
-                return QVariant();
+            if (!ok) return QVariant();
         } else {
             const char* q = p + 1;
             const quint32 n = readVarint(q);
             bytes = QByteArray(q, qsizetype(n));
         }
-        if (k.type == FieldType::TextBlob)
-            return win1252::decode(bytes);
+        if (k.type == FieldType::TextBlob) return win1252::decode(bytes);
         return bytes;
     }
     case FieldType::Unknown:
@@ -312,8 +322,7 @@ QVariant RowCodec::value(const QByteArray& row, int col, Connection* c) const {
 
 bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
     out = QVariant();
-    if (!in.isValid() || in.isNull())
-        return true;
+    if (!in.isValid() || in.isNull()) return true;
     const int t = in.typeId();
     const bool isText = t == QMetaType::QString;
     if (isText && type != FieldType::String && type != FieldType::TextBlob &&
@@ -322,12 +331,12 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
     bool ok = true;
     switch (type) {
     case FieldType::Integer: {
-        if (t == QMetaType::Double || t == QMetaType::Float || t == qMetaTypeId<Money>() || isText) {
+        if (t == QMetaType::Double || t == QMetaType::Float || t == qMetaTypeId<Money>() ||
+            isText) {
             const double d = toDouble(in, &ok);
-            if (!ok || !std::isfinite(d))
-                return false;
-            if (isText && d != std::floor(d))
-                return false;
+            if (!ok || !std::isfinite(d)) return false;
+            if (isText && d != std::floor(d)) return false;
+            if (std::fabs(d) >= 9.2e18) return false; // beyond any integer column
             out = qlonglong(std::llround(d));
         } else {
             out = in.toLongLong(&ok);
@@ -337,8 +346,7 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
     case FieldType::Numeric:
     case FieldType::Double: {
         const double d = toDouble(in, &ok);
-        if (!ok || !std::isfinite(d))
-            return false;
+        if (!ok || !std::isfinite(d)) return false;
         out = d;
         return true;
     }
@@ -362,13 +370,13 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
                 dt = d->startOfDay();
             else if (d) {
                 const QTime tm = QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss"));
-                const QTime tm2 = tm.isValid() ? tm : QTime::fromString(s.mid(11), QStringLiteral("HH:mm"));
+                const QTime tm2 =
+                    tm.isValid() ? tm : QTime::fromString(s.mid(11), QStringLiteral("HH:mm"));
                 dt = tm2.isValid() ? QDateTime(*d, tm2) : QDateTime();
             } else
                 dt = QDateTime::fromString(s, Qt::ISODate);
         }
-        if (!dt.isValid())
-            return false;
+        if (!dt.isValid()) return false;
         out = type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
         return true;
     }
@@ -379,8 +387,7 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
             if (!tm.isValid())
                 tm = QTime::fromString(in.toString().trimmed(), QStringLiteral("HH:mm"));
         }
-        if (!tm.isValid())
-            return false;
+        if (!tm.isValid()) return false;
         out = tm;
         return true;
     }
@@ -396,4 +403,57 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
         return true;
     }
     return false;
+}
+
+std::optional<double> RowCodec::numberFromText(const QString& text) {
+    // The program's one reading of typed numbers: pt-BR ("1.234,56"), as the money type reads
+    // it, with the "%" a percentage is shown with. A "." is never a decimal point: "0.125"
+    // and "1.5" are refused rather than read as 125 or 1,5 depending on the digits.
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('%'))) t = t.chopped(1).trimmed();
+    const QString whole = t.section(QLatin1Char(','), 0, 0);
+    QString digits = whole;
+    if (digits.startsWith(QLatin1Char('-'))) digits = digits.mid(1).trimmed();
+    if (digits.contains(QLatin1Char('.')) && digits.startsWith(QLatin1Char('0')))
+        return std::nullopt; // a thousands group never follows a leading zero
+    const auto m = Money::parse(t);
+    if (!m) return std::nullopt;
+    return m->toDouble();
+}
+
+bool RowCodec::scaledInteger(const Column& c, const QVariant& v, qint64& n) {
+    const double d = c.type == FieldType::Numeric ? v.toDouble() * double(pow10(c.scale)) : 0.0;
+    if (c.type == FieldType::Numeric) {
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
+        n = std::llround(d);
+    } else {
+        bool ok = false;
+        n = v.toLongLong(&ok);
+        if (!ok) return false;
+    }
+    const qint64 max = wireMax(c.size);
+    return n <= max && n >= -max - 1;
+}
+
+bool RowCodec::inDateRange(const QDate& d) {
+    return d.isValid() && d >= minDate() && d <= maxDate();
+}
+
+QDate RowCodec::minDate() {
+    return QDate(100, 1, 1);
+}
+
+QDate RowCodec::maxDate() {
+    return QDate(9999, 12, 31);
+}
+
+QString RowCodec::unencodable(const QString& text) {
+    const QString back = win1252::decode(win1252::encode(text));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (back[i] == text[i]) continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size())
+            return text.mid(i, 2); // an emoji and the like: one character of two halves
+        return text.mid(i, 1);
+    }
+    return {};
 }

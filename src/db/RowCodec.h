@@ -3,8 +3,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QVariant>
 #include <QVector>
+
+#include <optional>
 
 class Connection;
 
@@ -48,6 +51,17 @@ public:
     // Converts a value to what a column of `type` holds (text to numbers and dates,
     // Money to double); false when it cannot be read as such.
     static bool coerce(FieldType type, const QVariant& in, QVariant& out);
+    // A number typed as text: pt-BR only ("1.234,56", "2,5%"); nothing for anything else.
+    static std::optional<double> numberFromText(const QString& text);
+    // The wire integer of an Integer or Numeric column for `v` (already coerced); false when
+    // it does not fit the column (2, 4 or 8 bytes) - never wrapped.
+    static bool scaledInteger(const Column& column, const QVariant& v, qint64& n);
+    // The dates the database keeps: 01/01/0100 to 31/12/9999.
+    static bool inDateRange(const QDate& d);
+    static QDate minDate();
+    static QDate maxDate();
+    // The first character of `text` that Windows-1252 cannot hold (empty when all fit).
+    static QString unencodable(const QString& text);
 
 private:
     QVector<Column> m_columns;

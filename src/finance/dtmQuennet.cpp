@@ -8,6 +8,8 @@
 #include "system/DatasetConventions.h"
 #include "system/dtmSistema.h"
 
+#include <cstdlib>
+
 #include <optional>
 
 namespace {
@@ -209,6 +211,17 @@ void TdtmQuennet::defineFields() {
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'P' ORDER BY TX_DESCRICAO"));
     tblPrazosRecebimentoFixo.setSql(
         QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO = 'F' ORDER BY TX_DESCRICAO"));
+    // A day offset a later receivable's due date could not be computed from (base date plus
+    // the offset) is refused as it is typed; the fixed day is brought into 1..31 on save.
+    for (Dataset* d : {&tblPrazosRecebimento, &tblPrazosRecebimentoParc}) {
+        for (int k = 1; k <= 12; ++k)
+            d->setFieldRule(QStringLiteral("NR_PRAZO_%1").arg(k), [k](const QVariant& v) {
+                return v.isNull() || std::abs(v.toLongLong()) <= 9999
+                           ? QString()
+                           : QStringLiteral("O prazo %1 deve ficar entre -9999 e 9999 dias.")
+                                 .arg(k);
+            });
+    }
 }
 
 void TdtmQuennet::wireEvents() {

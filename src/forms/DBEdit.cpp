@@ -5,6 +5,7 @@
 #include "db/DisplayFormat.h"
 #include "forms/FieldLink.h"
 #include "forms/KeyRules.h"
+#include "forms/TypedInput.h"
 
 #include <QFocusEvent>
 #include <QRegularExpression>
@@ -76,13 +77,12 @@ void DBEdit::edited(const QString&) {
         load();
 }
 
-void DBEdit::updateRecord() {
-    if (!m_dirty) return;
+bool DBEdit::updateRecord() {
+    if (!m_dirty) return true;
     m_dirty = false;
-    if (!m_link->write(typedValue()))
-        load();
-    else
-        load(); // shows the value as the field formats it
+    const bool ok = m_link->write(typedValue());
+    load(); // the value as the field formats it, or the field's value again when refused
+    return ok;
 }
 
 void DBEdit::load() {
@@ -102,6 +102,7 @@ void DBEdit::load() {
             : m_link->displayText();
     if (shown != text()) setText(shown);
     setReadOnly(readOnly);
+    typedinput::limitToField(this, ds, i, false); // the field refuses the rest
 }
 
 void DBEdit::focusInEvent(QFocusEvent* event) {

@@ -26,8 +26,11 @@ public:
     static QString maskHour();      // "##:##"
     static QString maskMonthYear(); // "##/####"
 
-    // Writes what is in the box now (the window's "Confirmar" relies on leaving the box).
-    void updateRecord();
+    // Writes what is in the box now; false when the value was refused (the box then shows
+    // the field's value again). A percentage is typed as it is shown ("2,5%").
+    bool updateRecord();
+    // The hand-over every button, menu and close asks for first (see TypedInput).
+    Q_INVOKABLE bool commitTyped() { return updateRecord(); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

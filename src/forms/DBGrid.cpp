@@ -4,27 +4,68 @@
 #include "db/DatasetModel.h"
 #include "forms/Dialogs.h"
 #include "forms/KeyRules.h"
+#include "forms/TypedInput.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace {
-// Enter inside a cell editor hands the value over and goes on to the next cell, as Tab.
-class EnterAsTabDelegate : public QStyledItemDelegate {
+// The cells of a data grid are typed as text, the way the grid shows them ("1.234,56",
+// "2,5%", "31/12/2026"): a line edit that stops at the column's size and refuses characters
+// the code page lacks. What is typed is checked against the field before it is written;
+// a refusal shows its reason and keeps the editor open. Enter hands the value over and
+// goes on to the next cell, as Tab.
+class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        if (DatasetModel* m = m_grid->datasetModel())
+            typedinput::limitToField(edit, m->dataset(), m->fieldOfColumn(index.column()), true);
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* edit = static_cast<QLineEdit*>(editor);
+        DatasetModel* m = m_grid->datasetModel();
+        const int field = m ? m->fieldOfColumn(index.column()) : -1;
+        const bool text =
+            field >= 0 && m->dataset() && m->dataset()->fieldDef(field).type == FieldType::String;
+        edit->setText(index.data(text ? Qt::EditRole : Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        m_grid->writeCell(static_cast<QLineEdit*>(editor)->text(), model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            keyrules::isEnter(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
             auto* w = static_cast<QWidget*>(editor);
-            emit commitData(w);
-            emit closeEditor(w, QAbstractItemDelegate::EditNextItem);
-            return true;
+            if (keyrules::isEnter(key)) {
+                if (m_grid->commitEditor(w)) m_grid->moveToNextCell();
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                m_grid->commitEditor(w,
+                                     key->key() == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
+
+private:
+    DBGrid* m_grid;
 };
 } // namespace
 
@@ -39,9 +80,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    auto* delegate = new EnterAsTabDelegate(this);
-    setItemDelegate(delegate);
-    connect(delegate, &QAbstractItemDelegate::commitData, this, [this] { m_typed = true; });
+    setItemDelegate(new CellDelegate(this));
     setEditable(false);
 }
 
@@ -52,7 +91,18 @@ void DBGrid::setDataset(Dataset* dataset) {
     setModel(m_model);
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
-    if (dataset) connect(dataset, &Dataset::stateChanged, this, [this] { m_typed = false; });
+    if (dataset)
+        connect(dataset, &Dataset::stateChanged, this, [this](Dataset::State st) {
+            m_typed = false;
+            // Cancelled or saved elsewhere: a cell still open shows the row as it now is.
+            if (st == Dataset::State::Browse && state() == EditingState)
+                if (QWidget* editor = QApplication::focusWidget();
+                    editor && viewport()->isAncestorOf(editor)) {
+                    while (editor->parentWidget() != viewport())
+                        editor = editor->parentWidget();
+                    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                }
+        });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyColumnWidths);
     applyColumnWidths();
 }
@@ -77,8 +127,11 @@ Dataset* DBGrid::dataset() const {
 void DBGrid::setEditable(bool on) {
     m_editable = on;
     if (m_model) m_model->setEditable(on);
-    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+    // No SelectedClicked: the view would wait a double-click time before opening the editor,
+    // and keys typed meanwhile would go elsewhere. A click on the current cell opens it at
+    // once (mouseReleaseEvent); a key typed on a cell starts editing it with that key.
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     setWordWrap(true);
@@ -140,5 +193,90 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (m_editable && state() != EditingState && !event->text().isEmpty() &&
+        event->text().at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        currentIndex().isValid()) {
+        // The key starts editing the current cell and is its first character; it never
+        // searches the grid for another row.
+        if (edit(currentIndex(), AnyKeyPressed, event)) return;
+        event->ignore();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::keyboardSearch(const QString& search) {
+    if (!m_editable) // in an editable grid a typed key belongs to the cell
+        QTableView::keyboardSearch(search);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+    m_pressedOnCurrent =
+        currentIndex().isValid() && indexAt(event->position().toPoint()) == currentIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (m_editable && m_pressedOnCurrent && event->button() == Qt::LeftButton && at.isValid() &&
+        at == currentIndex() && state() != EditingState)
+        edit(at, AllEditTriggers, event);
+    m_pressedOnCurrent = false;
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    Dataset* ds = dataset();
+    if (m_editable && ds && ds->isActive() && index.isValid() && state() != EditingState &&
+        (trigger == AllEditTriggers || (trigger & editTriggers())) && m_model &&
+        (m_model->flags(index) & Qt::ItemIsEditable)) {
+        // A cell being typed is a pending change of its row: the row goes into edit as the
+        // editor opens (Confirmar and Cancelar offered, closing refused).
+        if (ds->recNo() != index.row() && !ds->setRecNo(index.row())) return false;
+        if (!ds->isEditing() && !typedinput::guarded(this, [ds] { return ds->edit(); }))
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool DBGrid::commitTyped() {
+    if (state() != EditingState) return true;
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !viewport()->isAncestorOf(editor)) return true;
+    while (editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    return commitEditor(editor);
+}
+
+bool DBGrid::commitEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint then) {
+    m_refused = false;
+    commitData(editor);
+    if (m_refused) {
+        editor->setFocus(); // what was typed stays in the cell to be put right
+        return false;
+    }
+    closeEditor(editor, then);
+    return true;
+}
+
+void DBGrid::writeCell(const QString& text, QAbstractItemModel* model, const QModelIndex& index) {
+    Dataset* ds = dataset();
+    const int field = m_model ? m_model->fieldOfColumn(index.column()) : -1;
+    if (!ds || field < 0) return;
+    const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+    if (text ==
+        index.data(ds->fieldDef(field).type == FieldType::String ? Qt::EditRole : Qt::DisplayRole)
+            .toString())
+        return; // the cell was opened and left as it was
+    const QString refused = ds->checkValue(field, value, true);
+    if (!refused.isEmpty()) {
+        m_refused = true;
+        typedinput::refuse(this, refused);
+        return;
+    }
+    if (!typedinput::guarded(this, [&] { return model->setData(index, value, Qt::EditRole); }))
+        m_refused = true;
+    else
+        m_typed = true;
 }

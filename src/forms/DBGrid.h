@@ -23,9 +23,23 @@ public:
     // Moves to the next cell as Enter does.
     void moveToNextCell();
     void applyColumnWidths();
+    // Hands the cell being typed to the dataset; false when the field refused it (the editor
+    // stays open with what was typed).
+    Q_INVOKABLE bool commitTyped();
+    // A cell's editor is open.
+    bool isTyping() const { return state() == EditingState; }
+    bool commitEditor(QWidget* editor,
+                      QAbstractItemDelegate::EndEditHint then = QAbstractItemDelegate::NoHint);
+    // Writes the text typed into a cell (the grid's editors call it).
+    void writeCell(const QString& text, QAbstractItemModel* model, const QModelIndex& index);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    using QTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     bool discardRow();
@@ -33,5 +47,7 @@ private:
     DatasetModel* m_model = nullptr;
     Dialogs* m_dialogs = nullptr;
     bool m_editable = false;
-    bool m_typed = false; // the user typed into the row being edited
+    bool m_typed = false;   // the user typed into the row being edited
+    bool m_refused = false; // the last cell written was refused
+    bool m_pressedOnCurrent = false;
 };

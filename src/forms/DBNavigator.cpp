@@ -1,6 +1,7 @@
 #include "forms/DBNavigator.h"
 
 #include "db/Dataset.h"
+#include "forms/TypedInput.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -73,8 +74,14 @@ void DBNavigator::setDataset(Dataset* dataset) {
 
 void DBNavigator::click(Button b) {
     if (!m_dataset || !m_dataset->isActive()) return;
-    if (beforeAction && !beforeAction(b)) return;
-    if (m_dataset && runAction(b)) emit clicked(b);
+    // What is being typed reaches the dataset before any button acts (Cancelar throws it
+    // away instead, so a refused value never stands in its way).
+    if (b != Cancel && !typedinput::commitFocused(window())) return;
+    typedinput::guarded(this, [&] {
+        if (beforeAction && !beforeAction(b)) return false;
+        if (m_dataset && runAction(b)) emit clicked(b);
+        return true;
+    });
     updateButtons();
 }
 

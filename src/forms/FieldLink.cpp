@@ -1,6 +1,12 @@
 #include "forms/FieldLink.h"
 
 #include "db/Dataset.h"
+#include "forms/TypedInput.h"
+
+#include <QWidget>
+#include <QtDebug>
+
+#include <exception>
 
 FieldLink::FieldLink(QObject* parent, std::function<void()> reload)
     : QObject(parent), m_reload(std::move(reload)) {}
@@ -42,7 +48,11 @@ QVariant FieldLink::value() const {
 
 QString FieldLink::displayText() const {
     const int i = fieldIndex();
-    return hasRow() && i >= 0 ? m_dataset->displayText(i) : QString();
+    try {
+        return hasRow() && i >= 0 ? m_dataset->displayText(i) : QString();
+    } catch (const std::exception&) {
+        return QStringLiteral("####"); // an amount beyond what its format can show
+    }
 }
 
 bool FieldLink::startEdit() {
@@ -58,9 +68,17 @@ bool FieldLink::startEdit() {
 
 bool FieldLink::write(const QVariant& value) {
     const int i = fieldIndex();
-    if (i < 0) return false;
+    if (i < 0 || !m_dataset) return false;
+    auto* control = qobject_cast<QWidget*>(parent());
+    // A value the column cannot hold is refused here, where it was typed, with the reason.
+    const QString refused = m_dataset->checkValue(i, value, true);
+    if (!refused.isEmpty()) {
+        typedinput::refuse(control, refused);
+        return false;
+    }
     m_writing = true;
-    const bool ok = startEdit() && m_dataset->setValue(i, value);
+    const bool ok =
+        typedinput::guarded(control, [&] { return startEdit() && m_dataset->setValue(i, value); });
     m_writing = false;
     return ok;
 }
@@ -69,6 +87,12 @@ void FieldLink::reload() {
     // The control that is writing keeps what the user typed (and where the caret is).
     if (m_writing || !m_reload) return;
     m_loading = true;
-    m_reload();
+    try {
+        m_reload();
+    } catch (const std::exception& e) {
+        // A stored value its format cannot show (an amount beyond the money type) leaves
+        // the control as it was; it must not end the program.
+        qWarning() << "FieldLink: cannot show" << m_field << e.what();
+    }
     m_loading = false;
 }

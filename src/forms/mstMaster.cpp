@@ -5,11 +5,16 @@
 #include "forms/Dialogs.h"
 #include "forms/KeyRules.h"
 #include "forms/StatusPanels.h"
+#include "forms/TypedInput.h"
 #include "system/Context.h"
 #include "system/dtmSistema.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TmstMaster::TmstMaster(Context& context, const QString& name, QWidget* parent,
@@ -98,6 +103,9 @@ bool TmstMaster::FormKeyDown(QKeyEvent* event) {
 void TmstMaster::done(int result) {
     // Every way out (buttons, Esc, the close box) asks the window first.
     if (m_closing) return;
+    // The value being typed is handed over first: a pending change keeps the window open,
+    // a refused value too.
+    if (!typedinput::commitFocused(this)) return;
     if (!FormCloseQuery()) return;
     m_closing = true;
     FormClose();
@@ -111,6 +119,8 @@ bool TmstMaster::event(QEvent* event) {
 }
 
 bool TmstMaster::eventFilter(QObject* watched, QEvent* event) {
+    if (isActionTrigger(watched, event) && !typedinput::commitFocused(this))
+        return true; // the value typed was refused: the action does not run
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -124,6 +134,37 @@ bool TmstMaster::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TmstMaster::isActionTrigger(QObject* watched, QEvent* event) const {
+    // The moments a menu item, a tool button or a shortcut of this window acts: the control
+    // being typed in keeps the focus through them, so it has not handed its value over yet.
+    const QEvent::Type t = event->type();
+    if (t == QEvent::Shortcut) {
+        const auto* action = qobject_cast<QAction*>(watched);
+        if (!action) return false;
+        for (QObject* o = action->parent(); o; o = o->parent())
+            if (o == this) return true;
+        return false;
+    }
+    if (t != QEvent::MouseButtonRelease && t != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    const bool menu = qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w);
+    if (!menu && !qobject_cast<QToolButton*>(w)) return false;
+    QWidget* owner = w;
+    while (auto* m = qobject_cast<QMenu*>(owner)) { // a pop-up menu belongs to what opened it
+        QWidget* up = m->parentWidget();
+        if (!up) return false;
+        owner = up;
+    }
+    if (owner->window() != this) return false;
+    if (t == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return menu && (keyrules::isEnter(key) || key->key() == Qt::Key_Space ||
+                        (!key->text().isEmpty() && key->text().at(0).isLetterOrNumber()));
+    }
+    return true;
 }
 
 void TmstMaster::keyPressEvent(QKeyEvent* event) {

@@ -64,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool isActionTrigger(QObject* watched, QEvent* event) const;
+
     Context& m_context;
     QVBoxLayout* m_client = nullptr;
     QList<QPointer<Dataset>> m_datasets;

@@ -111,6 +111,18 @@ void TdtmSistema::createDatasets() {
     stampOnPost(*m_tblIdentificacaoISO, *this);
 
     m_tblNumeracao = make("SELECT * FROM SIS_NUMERACAO ORDER BY TX_DESCRICAO");
+    // The current number is typed by hand: only a whole number the next document number can
+    // still follow (it is read as an integer and written back with one more).
+    m_tblNumeracao->setFieldRule(QStringLiteral("CD_NUMERACAO"), [](const QVariant& v) {
+        const QString t = v.toString().trimmed();
+        bool whole = !t.isEmpty();
+        for (QChar c : t)
+            whole = whole && c.isDigit();
+        return v.isNull() || (whole && t.size() <= 9)
+                   ? QString()
+                   : QStringLiteral(
+                         "O número atual deve ser um número inteiro de até 9 algarismos.");
+    });
     m_tblNumeracao->beforePost = [this](Dataset& d) {
         d.setValue(QStringLiteral("CD_NUMERACAO"), formatNumber(d.value(QStringLiteral("CD_NUMERACAO")).toString()));
         d.setValue(QStringLiteral("ID_USUARIO"), CurrentUserId);
