@@ -187,6 +187,7 @@ TEST_F(LoginWindow, APasswordThatCannotBeStoredNeverLetsTheUserIn) {
             if (auto* w = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget())) {
                 login->stop();
                 login->deleteLater();
+                ui::showActive(w); // offscreen, the modal window is not made active by itself
                 attempt(*w, QStringLiteral("NOVO"), QStringLiteral("velha"));
             }
         });
