@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: embedded databases for most tests, and a
-# local Firebird server over TCP for the tests that need one.
+# local Firebird server over TCP for the tests that need one; then the same suite built
+# with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -29,5 +30,18 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-/tmp/kestrel-test-lock}
 mkdir -p "$FIREBIRD_LOCK"
 
-cd build
-ctest --output-on-failure -j2 "$@"
+(cd build && ctest --output-on-failure -j2 "$@")
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of
+# its own, so memory faults and overflows fail CI too (benchmarks are not built there).
+# KESTREL_SANITIZERS=0 leaves it out of a quick local run.
+if [ "${KESTREL_SANITIZERS:-1}" != 0 ]; then
+  BUILD_DIR=build-asan BUILD_TYPE=RelWithDebInfo scripts/setup.sh \
+    -DKESTREL_SANITIZE=ON -DKESTREL_BENCH=OFF
+  # detect_leaks=0: the embedded Firebird engine and Qt's plugin loader keep allocations
+  # until the process ends, which LeakSanitizer would report as leaks at every exit.
+  # abort_on_error / halt_on_error: the first report ends the test program, so ctest fails.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:halt_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  (cd build-asan && ctest --output-on-failure -j2 "$@")
+fi

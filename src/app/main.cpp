@@ -1,83 +1,19 @@
-#include "customers/CrmWindows.h"
-#include "customers/dtmAmbrel.h"
-#include "db/Connection.h"
-#include "db/Schema.h"
-#include "finance/FinanceWindows.h"
-#include "finance/dtmQuennet.h"
+#include "app/Startup.h"
 #include "forms/QtDialogs.h"
-#include "forms/WindowRegistry.h"
 #include "shell/DesktopSetup.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmKestrel.h"
-#include "shell/frmSplash.h"
-#include "system/Context.h"
-#include "system/DemoDatabase.h"
-#include "system/IniFile.h"
-#include "system/cadConfiguracao.h"
-#include "system/dtmSistema.h"
-#include "system/dtmTemp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QPointer>
 #include <QScreen>
 #include <QTextStream>
-
-#include <memory>
 
 #include <csignal>
 
 namespace {
 
 const QString kDescription = QStringLiteral("Gestão de Serviços");
-
-int fail(const QString& message) {
-    QTextStream(stderr) << message << Qt::endl;
-    return 1;
-}
-
-// kestrel --create-database PATH / --create-demo PATH: build a new database (and the scratch
-// database beside it) without opening any window; the demo fills it after the schema.
-int createDatabase(const QString& path, bool demo, int customers, int contracts) {
-    Connection c;
-    QString lastError;
-    c.setErrorHandler([&](const DbError& e) { lastError = e.text(); });
-    ConnectionParams params;
-    params.database = path;
-    params.password = qEnvironmentVariable("ISC_PASSWORD");
-    if (!Schema::createDatabase(c, params))
-        return fail(
-            QStringLiteral("Não foi possível criar o banco de dados %1:\n%2").arg(path, lastError));
-    if (demo) {
-        DemoOptions options;
-        options.customers = customers;
-        options.contracts = contracts;
-        QString error;
-        if (!DemoDatabase::fill(c, options, &error))
-            return fail(QStringLiteral("Não foi possível preencher o banco de demonstração %1:\n%2")
-                            .arg(path, error.isEmpty() ? lastError : error));
-    }
-    Connection temp;
-    temp.setErrorHandler([&](const DbError& e) { lastError = e.text(); });
-    ConnectionParams tempParams = params;
-    tempParams.database = Schema::tempDatabasePathFor(path);
-    if (!Schema::createTempDatabase(temp, tempParams))
-        return fail(QStringLiteral("Não foi possível criar o banco de dados %1:\n%2")
-                        .arg(tempParams.database, lastError));
-    QTextStream(stdout) << "Banco de dados criado: " << path << Qt::endl;
-    return 0;
-}
-
-// The windows of every area, by name. A menu item whose window is not registered opens a
-// placeholder; adding a window is one line here.
-void registerWindows(WindowRegistry& windows) {
-    FinanceWindows::registerAll(windows);
-    CrmWindows::registerAll(windows);
-    windows.add(QStringLiteral("TcadConfiguracao"),
-                [](Context& c, QWidget* parent, const QVariant&) {
-                    return new TcadConfiguracao(c, parent);
-                });
-}
 
 // The embedded database engine takes over SIGTERM and SIGINT when it starts, and then a
 // "kill" leaves the program running. Give them back their ordinary meaning: end the
@@ -106,9 +42,12 @@ int createFromCommandLine(int argc, char* argv[]) {
                                  QStringLiteral("40"));
     parser.addOptions({createDb, createDemo, customers, contracts});
     parser.process(app);
-    if (parser.isSet(createDb)) return createDatabase(parser.value(createDb), false, 0, 0);
-    return createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
-                          parser.value(contracts).toInt());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (parser.isSet(createDb))
+        return startup::createDatabase(parser.value(createDb), false, 0, 0, out, err);
+    return startup::createDatabase(parser.value(createDemo), true, parser.value(customers).toInt(),
+                                   parser.value(contracts).toInt(), out, err);
 }
 
 } // namespace
@@ -139,57 +78,17 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
 
     // The data modules and the windows that live for the whole run, in the start-up order.
-    TdtmSistema sistema(dialogs, programFolder, arguments, QStringLiteral(KESTREL_VERSION));
-    if (!sistema.DataModuleCreate()) return 1;
-    WindowRegistry windows;
-    registerWindows(windows);
-    Context context;
-    context.dialogs = &dialogs;
-    context.sistema = &sistema;
-    context.windows = &windows;
-
-    TfrmKestrel frmKestrel(context);
-    frmKestrel.setVersionInfo(kDescription, QStringLiteral(KESTREL_VERSION));
-    IniFile ini;
-    if (ini.load(sistema.ProgramFolder + QStringLiteral("sistema.ini")) &&
-        ini.contains(QStringLiteral("Sistema"), QStringLiteral("Backup")))
-        frmKestrel.setBackupCommand(ini.value(QStringLiteral("Sistema"), QStringLiteral("Backup")));
+    KestrelSession session(dialogs, programFolder, arguments, QStringLiteral(KESTREL_VERSION),
+                           kDescription);
+    if (!session.start()) return 1;
+    TfrmKestrel& frmKestrel = *session.mainWindow();
     QObject::connect(&instance, &SingleInstance::raiseRequested, &frmKestrel,
                      &TfrmKestrel::bringToFront);
-
-    auto splash = std::make_unique<TfrmSplash>(kDescription, QStringLiteral(KESTREL_VERSION));
-    // Windows created hidden and kept for the whole run, when this version has them.
-    QPointer<QWidget> relBoletos =
-        windows.create(QStringLiteral("TrelBoletos"), context, &frmKestrel);
-    TdtmTemp temp(sistema);
-    temp.DataModuleCreate(); // the scratch database is optional: failures are silent
-    context.temp = &temp;
-    QPointer<QWidget> exportarClientes =
-        windows.create(QStringLiteral("TfrmExportarClientes"), context, &frmKestrel);
-
-    splash->show();
-    splash->repaint();
-    QApplication::processEvents();
-
-    // The remaining data modules, in their order (postal codes, CRM, financial, human
-    // resources, stock, services, production, labour outsourcing): those this version has.
-    TdtmQuennet quennet(sistema);
-    if (!quennet.DataModuleCreate() || dialogs.programEnded()) return 1;
-    context.quennet = &quennet;
-    // The CRM module reads the financial one, so it follows it.
-    TdtmAmbrel ambrel(sistema, quennet);
-    if (!ambrel.DataModuleCreate() || dialogs.programEnded()) return 1;
-    context.ambrel = &ambrel;
-
-    splash.reset();
     endOnTerminate();
 
     // Maximised; also where no window manager does it (a bare X display).
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frmKestrel.setGeometry(screen->availableGeometry());
     frmKestrel.showMaximized();
-    const int result = app.exec();
-    delete relBoletos.data();
-    delete exportarClientes.data();
-    return result;
+    return app.exec();
 }

@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -304,6 +306,7 @@ bool Dataset::execute(Reopen mode) {
     m_resetting = true;
     std::vector<QByteArray> previous;
     if (mode == Reopen::KeepPositionLazily) previous.swap(m_rows);
+    m_calcFailureShown = false;
     m_rows.clear();
     m_staleFrom = -1;
     m_keyQuery.reset();
@@ -973,7 +976,13 @@ bool Dataset::edit() {
     m_bufFlags.assign(size_t(fieldCount()), 0);
     m_modified = false;
     setState(State::Edit);
-    runHandler(afterEdit);
+    if (!runHandler(afterEdit)) {
+        // The edit did not start after all: the row stays as it was.
+        clearBuffer();
+        setState(State::Browse);
+        emit rowChanged(m_cur);
+        return false;
+    }
     return true;
 }
 
@@ -993,20 +1002,19 @@ bool Dataset::insert() {
     if (!readyToInsert()) return false;
     // A new row never goes among rows kept from before a refresh.
     if (m_staleFrom >= 0 && m_cur >= m_staleFrom) fetchAll();
-    insertRowAt(m_cur < 0 ? 0 : m_cur, m_codec.emptyRow());
-    return true;
+    return insertRowAt(m_cur < 0 ? 0 : m_cur, m_codec.emptyRow());
 }
 
 bool Dataset::append() {
     if (!readyToInsert())
         return false;
     fetchAll();
-    insertRowAt(visibleCount(), m_codec.emptyRow());
-    return true;
+    return insertRowAt(visibleCount(), m_codec.emptyRow());
 }
 
 // Puts a new, empty row at a visible position and starts inserting it.
-void Dataset::insertRowAt(int pos, const QByteArray& row) {
+bool Dataset::insertRowAt(int pos, const QByteArray& row) {
+    const int before = m_cur;
     const int at = pos < visibleCount() ? rowIndex(pos) : int(m_rows.size());
     emit rowsAboutToBeInserted(pos, pos);
     m_rows.insert(m_rows.begin() + at, row);
@@ -1039,8 +1047,19 @@ void Dataset::insertRowAt(int pos, const QByteArray& row) {
     }
     calculateEditBuffer();
     emit currentChanged(m_cur);
-    runHandler(afterInsert);
+    if (!runHandler(afterInsert)) {
+        // The new row's defaults could not be set: no half-made row, back where it was.
+        clearBuffer();
+        setState(State::Browse);
+        removeRowAt(m_cur);
+        m_cur = std::min(before, visibleCount() - 1);
+        m_bof = m_cur <= 0;
+        m_eof = visibleCount() == 0;
+        emit currentChanged(m_cur);
+        return false;
+    }
     runHandler(afterScroll);
+    return true;
 }
 
 void Dataset::removeRowAt(int pos) {
@@ -1269,7 +1288,12 @@ bool Dataset::post() {
         if (wrote && !inserting && q->rowsAffected() == 0) {
             reportFailure(kRowNotFound,
                           QStringLiteral("O registro não foi encontrado: foi excluído ou alterado em outra estação."));
-            wrote = false;
+            // Nothing of this edit can be written: drop it and show what the database holds.
+            clearBuffer();
+            setState(State::Browse);
+            emit rowChanged(m_cur);
+            refresh();
+            return false;
         }
     }
     if (!wrote)
@@ -1636,23 +1660,60 @@ bool Dataset::runGuard(const Guard& g) {
     try {
         return g(*this);
     } catch (const std::exception& e) {
-        reportFailure(0, QString::fromLocal8Bit(e.what()));
+        reportHandlerFailure(&e);
     } catch (...) {
-        reportFailure(0, QStringLiteral("Erro inesperado."));
+        reportHandlerFailure(nullptr);
     }
     return false;
 }
 
-void Dataset::runHandler(const Handler& h) {
-    if (!h)
-        return;
+bool Dataset::runHandler(const Handler& h) {
+    if (!h) return true;
     try {
         h(*this);
+        return true;
     } catch (const std::exception& e) {
-        reportFailure(0, QString::fromLocal8Bit(e.what()));
+        // A calculation that fails for one row fails for the next ones too: say it once
+        // per reading, not once per row.
+        if (&h != &onCalcFields || !m_calcFailureShown) reportHandlerFailure(&e);
     } catch (...) {
-        reportFailure(0, QStringLiteral("Erro inesperado."));
+        if (&h != &onCalcFields || !m_calcFailureShown) reportHandlerFailure(nullptr);
     }
+    if (&h == &onCalcFields) m_calcFailureShown = true;
+    return false;
+}
+
+namespace {
+// What went wrong in a handler, in the user's words.
+QString describeFailure(const std::exception* e) {
+    if (!e) return QStringLiteral("erro inesperado");
+    const QString what = QString::fromLocal8Bit(e->what());
+    if (what.contains(QLatin1String("division by zero"), Qt::CaseInsensitive) ||
+        what.contains(QLatin1String("divide by zero"), Qt::CaseInsensitive))
+        return QStringLiteral("divisão por zero");
+    if (dynamic_cast<const std::overflow_error*>(e) ||
+        dynamic_cast<const std::underflow_error*>(e) || dynamic_cast<const std::range_error*>(e) ||
+        dynamic_cast<const std::out_of_range*>(e))
+        return QStringLiteral("um valor está fora dos limites permitidos");
+    if (dynamic_cast<const std::bad_alloc*>(e)) return QStringLiteral("memória insuficiente");
+    if (dynamic_cast<const std::domain_error*>(e) || dynamic_cast<const std::invalid_argument*>(e))
+        return QStringLiteral("um valor não é válido para o cálculo");
+    return what.isEmpty() ? QStringLiteral("erro inesperado") : what;
+}
+} // namespace
+
+// A handler threw: the operation that ran it is abandoned; the error handler tells the user.
+void Dataset::reportHandlerFailure(const std::exception* e) {
+    DbError err;
+    err.codes << dbcodes::kHandlerFailure;
+    err.messages << QStringLiteral(
+                        "Não foi possível concluir esta operação: %1.\r\rOs dados ficaram como "
+                        "estavam.")
+                        .arg(describeFailure(e));
+    err.messages << QStringLiteral("%1: %2").arg(m_table.isEmpty() ? objectName() : m_table,
+                                                 e ? QString::fromLocal8Bit(e->what())
+                                                   : QStringLiteral("exceção desconhecida"));
+    m_conn.reportError(err);
 }
 
 void Dataset::reportFailure(qint64 code, const QString& message) {
@@ -1660,5 +1721,6 @@ void Dataset::reportFailure(qint64 code, const QString& message) {
     if (code)
         e.codes << code;
     e.messages << message;
+    e.clientRaised = true;
     m_conn.reportError(e);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/DbError.h"
 #include "db/Field.h"
 #include "db/FieldDef.h"
 #include "db/RowCodec.h"
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,9 +25,9 @@ class Query;
 //   Dataset tblClientes(conn);
 //   tblClientes.setSql("SELECT * FROM CTR_CLIENTES WHERE TP_SITUACAO = :SITUACAO");
 //   tblClientes.setParam("SITUACAO", "A");
-//   tblClientes.afterInsert = [&](Dataset& d) { d.setValue("ID_CLIENTE", sistema.getNextId(...)); };
-//   tblClientes.open();
-//   tblClientes.edit(); tblClientes.setValue("TX_NOME", name); tblClientes.post();
+//   tblClientes.afterInsert = [&](Dataset& d) { d.setValue("ID_CLIENTE", sistema.getNextId(...));
+//   }; tblClientes.open(); tblClientes.edit(); tblClientes.setValue("TX_NOME", name);
+//   tblClientes.post();
 //
 // The update table and key columns come from the statement (its FROM table and that
 // table's primary key) unless declared. Inserts, edits and deletes become INSERT, UPDATE
@@ -38,9 +40,10 @@ class Query;
 // filtering past what was read reads on.
 //
 // Events: the Before... guards return false to abort the operation; the After...
-// handlers and onCalcFields cannot abort. A handler that throws aborts the operation too,
-// and its message goes to the connection's error handler. Order, as the data modules
-// expect it:
+// handlers and onCalcFields cannot abort. A handler that throws aborts the operation too
+// (an insert or edit whose After... handler throws is undone; a write already made stays),
+// and what went wrong goes to the connection's error handler as kHandlerFailure. Order, as the data
+// modules expect it:
 //   insert/append: [post the master when it is itself being inserted], beforeInsert,
 //                  afterInsert, afterScroll
 //   edit:          beforeEdit, afterEdit
@@ -66,8 +69,9 @@ public:
         QString masterField;
     };
 
-    // An UPDATE by key that found no row: another workstation deleted or re-keyed it.
-    static constexpr qint64 kRowNotFound = 335544348;
+    // An UPDATE by key that found no row: another workstation deleted or re-keyed it. The
+    // error handler is told, the edit is dropped and the rows are read again.
+    static constexpr qint64 kRowNotFound = dbcodes::kRowNotFound;
 
     explicit Dataset(Connection& connection, QObject* parent = nullptr);
     ~Dataset() override;
@@ -255,7 +259,7 @@ private:
     bool passesFilter(const QByteArray& row) const;
     void rebuildVisible();
     bool readyToInsert();
-    void insertRowAt(int pos, const QByteArray& row);
+    bool insertRowAt(int pos, const QByteArray& row);
     void removeRowAt(int pos);
     void moveTo(int pos);
     void clearBuffer();
@@ -268,8 +272,9 @@ private:
     QString keyText(const QVariantList& values) const;
     QString keyTextOf(const QByteArray& row) const;
     bool runGuard(const Guard& g);
-    void runHandler(const Handler& h);
+    bool runHandler(const Handler& h); // false when the handler threw (and it was reported)
     void reportFailure(qint64 code, const QString& message);
+    void reportHandlerFailure(const std::exception* e);
     Query* writeQuery(const QString& sql);
     QVariantList masterValues() const;
     void masterChanged(bool force);
@@ -323,6 +328,7 @@ private:
     bool m_inCalc = false;
     bool m_rereading = false;
     bool m_resetting = false; // between aboutToReset() and reset(): no row signals
+    bool m_calcFailureShown = false; // onCalcFields threw during this reading
 
     // Reading a row other than the current one (rows being read, filtered or located).
     mutable const QByteArray* m_ctxRow = nullptr;

@@ -10,6 +10,11 @@ struct DbError {
     QList<qint64> codes;
     QStringList messages;
     QString sql; // the statement that failed, without its parameter values
+    // Operating-system error numbers the engine attached (errno of a failed open, say).
+    QList<qint64> osErrors;
+    // Raised by the program itself (a value refused before it reached the engine): the first
+    // message line is already in the user's words.
+    bool clientRaised = false;
 
     bool isEmpty() const { return codes.isEmpty() && messages.isEmpty(); }
     qint64 firstCode() const { return codes.isEmpty() ? 0 : codes.first(); }
@@ -37,4 +42,15 @@ constexpr qint64 kNumericOutOfRange = 335544916; // numeric value is out of rang
 constexpr qint64 kStringTruncation = 335544914;  // string right truncation
 constexpr qint64 kDateRange = 335544810;         // value exceeds the range for valid dates
 constexpr qint64 kTransliteration = 335544565;   // cannot transliterate between character sets
+constexpr qint64 kRowNotFound = 335544348;    // an UPDATE by key found no row (raised by Dataset)
+constexpr qint64 kLostConnection = 335544741; // connection lost to database
+constexpr qint64 kNetReadError = 335544726;   // error reading data from the connection
+constexpr qint64 kNetWriteError = 335544727;  // error writing data to the connection
+constexpr qint64 kHostLookup = 335544704;     // failed to locate host machine
+constexpr qint64 kHostUnknown = 335544706;    // the name was not found in the hosts file or DNS
+constexpr qint64 kReadOnlyDatabase = 335544765; // attempted update on read-only database
+constexpr qint64 kNoPermission = 335544352;     // no permission for (read-write) access
+// Not an engine code: an event handler of a data module threw, and the operation was
+// abandoned. The first message line says what went wrong, in the user's words.
+constexpr qint64 kHandlerFailure = 1;
 } // namespace dbcodes

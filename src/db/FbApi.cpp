@@ -46,6 +46,11 @@ DbError errorFrom(Firebird::IStatus* status, const QString& sql) {
         case isc_arg_cstring:
             v += 3;
             break;
+        case isc_arg_unix:
+        case isc_arg_win32:
+            e.osErrors << static_cast<qint64>(v[1]);
+            v += 2;
+            break;
         default:
             v += 2;
             break;
@@ -73,6 +78,7 @@ DbError clientError(qint64 code, const QString& message, const QString& sql) {
     e.codes << code;
     e.messages << message;
     e.sql = sql;
+    e.clientRaised = true;
     return e;
 }
 

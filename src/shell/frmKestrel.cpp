@@ -260,7 +260,12 @@ void TfrmKestrel::tmrLoginTimer() {
         return;
     {
         TfrmLogin login(m_context, this);
-        if (login.exec() != QDialog::Accepted || dialogs.programEnded()) return;
+        if (login.exec() != QDialog::Accepted || dialogs.programEnded()) {
+            // A login that did not complete never leaves the program running without the
+            // access check.
+            if (!dialogs.programEnded()) dialogs.endProgram(1);
+            return;
+        }
     }
     stbStatus->setPanelText(0, QStringLiteral("Usuário: %1").arg(s->CurrentUserName));
     if (!s->CheckAccess(QStringLiteral("SRV"))) {

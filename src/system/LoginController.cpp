@@ -109,16 +109,25 @@ LoginController::ChangeOutcome LoginController::validateNewPassword(const QStrin
 }
 
 bool LoginController::applyNewPassword(const QString& first, const QString& second) {
-    const bool ok = m_sistema.connection().execute(
+    Query q(
+        m_sistema.connection(),
         QStringLiteral("UPDATE SIS_USUARIOS SET TX_SENHA = :SENHA, TX_SENHA2 = :SENHA2, "
-                       "TP_ALTERAR_LOGON = 'N', DT_ATUALIZACAO = :AGORA WHERE ID_USUARIO = :ID"),
-        {{QStringLiteral("SENHA"), first}, {QStringLiteral("SENHA2"), second},
-         {QStringLiteral("AGORA"), Clock::now()}, {QStringLiteral("ID"), m_userId}});
-    if (ok) {
-        m_currentPassword = first;
-        m_mustChange = false;
+                       "TP_ALTERAR_LOGON = 'N', DT_ATUALIZACAO = :AGORA WHERE ID_USUARIO = :ID"));
+    q.bindAll({{QStringLiteral("SENHA"), first},
+               {QStringLiteral("SENHA2"), second},
+               {QStringLiteral("AGORA"), Clock::now()},
+               {QStringLiteral("ID"), m_userId}});
+    if (!q.exec()) return false; // the error handler has told the user why
+    if (q.rowsAffected() == 0) {
+        // Another workstation removed this user meanwhile: there is nothing to change.
+        m_sistema.dialogs().message(
+            QStringLiteral("A nova senha não foi gravada: o usuário não foi encontrado."),
+            Dialogs::Kind::Warning);
+        return false;
     }
-    return ok;
+    m_currentPassword = first;
+    m_mustChange = false;
+    return true;
 }
 
 void LoginController::passwordChangeCancelled() { m_sistema.dialogs().endProgram(1); }

@@ -29,7 +29,8 @@ public:
     bool mustChangePassword() const { return m_mustChange; }
     // The password window's "&OK": refuses the old password and differing boxes.
     ChangeOutcome validateNewPassword(const QString& first, const QString& second) const;
-    // Stores the new password (TX_SENHA, TX_SENHA2, TP_ALTERAR_LOGON "N").
+    // Stores the new password (TX_SENHA, TX_SENHA2, TP_ALTERAR_LOGON "N"). False when it
+    // could not be stored (the user has been told why); the login is then not complete.
     bool applyNewPassword(const QString& first, const QString& second);
     // The password window was cancelled: the program ends.
     void passwordChangeCancelled();

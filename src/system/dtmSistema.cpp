@@ -11,11 +11,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <ctime>
 
 namespace {
@@ -38,27 +43,48 @@ struct Translation {
     Then then;
 };
 
-// The messages the program shows for database errors, by the first code of the status vector.
+const char* const kHostNotFound = "O endereço IP do servidor especificado no arquivo INI não foi "
+                                  "encontrado.\r\rPor favor, contacte o administrador da rede.";
+const char* const kLostLink = "A conexão com o banco de dados foi perdida. Deseja reconectar?";
+
+// The messages the program shows for database errors. Every code of the status vector is
+// looked up, first code first; the general network code 335544721 ("unable to complete
+// network request") applies only when no code more precise is in the vector, so an unknown
+// host and a link dropped under a running program get their own rows.
 const Translation kTranslations[] = {
-    {335544333, "O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do sistema.",
+    {335544333,
+     "O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do "
+     "sistema.",
      Dialogs::Kind::Error, Then::End},
-    {335544335, "O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema.",
+    {335544335,
+     "O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema.",
      Dialogs::Kind::Error, Then::End},
     {335544336, "Este registro está em uso por outro usuário. Clique OK para continuar",
      Dialogs::Kind::Warning, Then::Continue},
-    {335544345, "Ocorreu uma atualização simultânea de registro.", Dialogs::Kind::Warning, Then::Continue},
-    {335544375, "Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do sistema.",
+    {335544345, "Ocorreu uma atualização simultânea de registro.", Dialogs::Kind::Warning,
+     Then::Continue},
+    {dbcodes::kRowNotFound,
+     "Este registro foi excluído ou alterado em outra estação e não pôde ser gravado.\r\rOs dados "
+     "serão "
+     "lidos novamente.",
+     Dialogs::Kind::Warning, Then::Continue},
+    {335544375,
+     "Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do "
+     "sistema.",
      Dialogs::Kind::Error, Then::End},
-    {335544404, "O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema.",
+    {335544404,
+     "O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema.",
      Dialogs::Kind::Error, Then::End},
-    {335544466, "Houve uma violação de integridade no sistema. Não é possível realizar esta operação.",
+    {335544466,
+     "Houve uma violação de integridade no sistema. Não é possível realizar esta operação.",
      Dialogs::Kind::Warning, Then::Continue},
     {335544665, "Não é possível confirmar um registro duplicado. Clique OK para continuar",
      Dialogs::Kind::Warning, Then::Continue},
-    {335544704, "O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.",
-     Dialogs::Kind::Error, Then::End},
-    {335544741, "A conexão com o banco de dados foi perdida. Deseja reconectar?", Dialogs::Kind::Confirmation,
-     Then::Reconnect},
+    {dbcodes::kHostLookup, kHostNotFound, Dialogs::Kind::Error, Then::End},
+    {dbcodes::kHostUnknown, kHostNotFound, Dialogs::Kind::Error, Then::End},
+    {dbcodes::kLostConnection, kLostLink, Dialogs::Kind::Confirmation, Then::Reconnect},
+    {dbcodes::kNetReadError, kLostLink, Dialogs::Kind::Confirmation, Then::Reconnect},
+    {dbcodes::kNetWriteError, kLostLink, Dialogs::Kind::Confirmation, Then::Reconnect},
 };
 const QString kOtherError = QStringLiteral(
     "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será "
@@ -67,6 +93,80 @@ const QString kOtherError = QStringLiteral(
 
 // Waited for another transaction's lock for the whole lock time-out.
 constexpr qint64 kLockTimeout = 335544510;
+
+const Translation* translationFor(const DbError& e) {
+    for (const qint64 code : e.codes) {
+        for (const Translation& t : kTranslations)
+            if (t.code == code) return &t;
+    }
+    return nullptr;
+}
+
+// Why the database could not be opened at all, in the user's words; empty when the codes
+// say nothing more precise than the general table. A server sends its operating system's
+// words for the file error rather than its number, so those are read as a last resort.
+QString attachFailure(const DbError& e, const QString& database, bool embedded) {
+    const QString tail =
+        QStringLiteral("\r\rVerifique o banco de dados indicado no arquivo SISTEMA.INI ou "
+                       "contacte o administrador do sistema.");
+    const QFileInfo file(database);
+    const QString text = e.text();
+    const bool fileError = e.has(dbcodes::kIoError);
+    if (e.has(dbcodes::kLoginFailed))
+        return QStringLiteral(
+                   "O servidor de banco de dados recusou o usuário ou a senha de acesso ao "
+                   "banco:\r%1"
+                   "\r\rVerifique a senha no arquivo SISTEMA.INI ou contacte o administrador do "
+                   "sistema.")
+            .arg(database);
+    if ((embedded && file.isDir()) || e.osErrors.contains(EISDIR) ||
+        (fileError && text.contains(QLatin1String("Is a directory"))))
+        return QStringLiteral("O banco de dados indicado é uma pasta, não um arquivo de dados:\r%1")
+                   .arg(database) +
+               tail;
+    if ((embedded && !file.exists()) || (fileError && e.osErrors.contains(ENOENT)) ||
+        (fileError && (text.contains(QLatin1String("No such file or directory")) ||
+                       text.contains(QLatin1String("cannot find the file")))))
+        return QStringLiteral("O arquivo do banco de dados não foi encontrado:\r%1").arg(database) +
+               tail;
+    if (e.has(dbcodes::kNotADatabase))
+        return QStringLiteral("O arquivo indicado não é um banco de dados:\r%1").arg(database) +
+               tail;
+    // A file the engine may read but not write: "no permission for read-write access".
+    if (e.has(dbcodes::kNoPermission) || e.has(dbcodes::kReadOnlyDatabase) ||
+        (fileError &&
+         (e.osErrors.contains(EACCES) || e.osErrors.contains(EROFS) || e.osErrors.contains(EPERM))))
+        return QStringLiteral(
+                   "O arquivo do banco de dados não pode ser gravado (somente leitura ou sem "
+                   "permissão):\r%1")
+                   .arg(database) +
+               tail;
+    return {};
+}
+
+// The words for a value the database (or the program before it) refused; empty for any
+// other failure.
+QString valueRefusal(const DbError& e) {
+    static const qint64 kValueCodes[] = {dbcodes::kArithmetic,        dbcodes::kNumericOutOfRange,
+                                         dbcodes::kStringTruncation,  dbcodes::kDateRange,
+                                         dbcodes::kTransliteration,   dbcodes::kConversion};
+    const bool value = std::any_of(std::begin(kValueCodes), std::end(kValueCodes),
+                                   [&](qint64 c) { return e.has(c); });
+    if (e.firstCode() == dbcodes::kNotNull) {
+        // validation error for column "TABELA"."CAMPO", value "*** null ***"
+        static const QRegularExpression column(QStringLiteral("\\.\"([A-Z0-9_$]+)\""));
+        const QRegularExpressionMatch m = column.match(e.text());
+        return m.hasMatch() ? QStringLiteral("O campo %1 deve ser preenchido.\r\rO registro não "
+                                             "foi gravado.")
+                                  .arg(m.captured(1))
+                            : QStringLiteral("Um campo obrigatório não foi preenchido.\r\rO "
+                                             "registro não foi gravado.");
+    }
+    if (!value) return {};
+    if (e.clientRaised && !e.messages.value(0).isEmpty()) return e.messages.first();
+    return QStringLiteral("Um valor informado não cabe no seu campo ou não é válido para ele.\r\r"
+                          "A operação não foi realizada.");
+}
 
 bool isConflict(const DbError& e) {
     return e.firstCode() == dbcodes::kDeadlock || e.firstCode() == dbcodes::kLockConflict ||
@@ -261,39 +361,80 @@ void TdtmSistema::IBODatabaseError(const DbError& error) {
         return;
     }
     writeLog(error);
-    const qint64 code = error.firstCode();
-    if (code == dbcodes::kNetworkError) {
-        m_dialogs.message(QStringLiteral("Não foi possível conectar ao banco:") + DatabasePath +
+    // An event handler of a data module failed: the operation was abandoned and the data
+    // are as they were; say what went wrong and go on.
+    if (error.firstCode() == dbcodes::kHandlerFailure) {
+        m_dialogs.message(error.messages.value(0), Dialogs::Kind::Error);
+        return;
+    }
+    // A value that does not fit its column, is not a value of its type or was left empty where
+    // the column requires one: nothing was written, the user corrects it and goes on.
+    if (const QString refused = valueRefusal(error); !refused.isEmpty()) {
+        m_dialogs.message(refused, Dialogs::Kind::Warning);
+        return;
+    }
+    // The database could not be opened at all: say why.
+    if (!m_connection.isOpen()) {
+        const QString why =
+            attachFailure(error, m_connection.params().database, m_connection.isEmbedded());
+        if (!why.isEmpty()) {
+            m_dialogs.message(why, Dialogs::Kind::Error);
+            m_dialogs.endProgram(1);
+            return;
+        }
+    }
+    if (const Translation* t = translationFor(error)) {
+        const QString text = QString::fromUtf8(t->text);
+        if (t->then == Then::Reconnect) {
+            askToReconnect(text);
+            return;
+        }
+        m_dialogs.message(text, t->kind);
+        if (t->then == Then::End) m_dialogs.endProgram(1);
+        return;
+    }
+    if (error.has(dbcodes::kNetworkError)) {
+        m_dialogs.message(QStringLiteral("Não foi possível conectar ao banco:") +
+                              m_connection.params().database +
                               QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
                           Dialogs::Kind::Error);
         m_dialogs.endProgram(1);
         return;
     }
-    for (const Translation& t : kTranslations) {
-        if (t.code != code)
-            continue;
-        const QString text = QString::fromUtf8(t.text);
-        if (t.then == Then::Reconnect) {
-            if (m_dialogs.confirm(text))
-                m_connection.reconnect();
-            else
-                m_dialogs.endProgram(1);
-            return;
-        }
-        m_dialogs.message(text, t.kind);
-        if (t.then == Then::End)
-            m_dialogs.endProgram(1);
-        return;
-    }
     // An embedded file held by another process: say so plainly instead of the general box.
-    if (m_connection.isEmbedded() && code == dbcodes::kIoError && !m_connection.isOpen() &&
-        error.messages.size() > 1 && error.messages.last().contains(QLatin1String("servidor Firebird"))) {
+    if (m_connection.isEmbedded() && error.firstCode() == dbcodes::kIoError &&
+        !m_connection.isOpen() && error.messages.size() > 1 &&
+        error.messages.last().contains(QLatin1String("servidor Firebird"))) {
         m_dialogs.message(error.messages.last(), Dialogs::Kind::Error);
         m_dialogs.endProgram(1);
         return;
     }
     m_dialogs.message(kOtherError, Dialogs::Kind::Error);
     m_dialogs.endProgram(1);
+}
+
+void TdtmSistema::askToReconnect(const QString& question) {
+    if (m_reconnecting) // the link dropped again while reconnecting: the question is already up
+        return;
+    m_reconnecting = true;
+    for (;;) {
+        if (!m_dialogs.confirm(question)) {
+            m_dialogs.endProgram(1);
+            break;
+        }
+        // A failed attempt is logged, and the question comes again.
+        m_silencedError = {};
+        ++m_silence;
+        const bool attached = m_connection.reconnect();
+        --m_silence;
+        if (!attached) {
+            writeLog(m_silencedError);
+            continue;
+        }
+        // The version check, as after every connect; a link lost again asks again.
+        if (IBODatabaseAfterConnect() || m_dialogs.programEnded()) break;
+    }
+    m_reconnecting = false;
 }
 
 QDateTime TdtmSistema::GetServerDateTime() {

@@ -102,6 +102,8 @@ public:
 private:
     void createDatasets();
     void writeLog(const DbError& error);
+    // The reconnect question, asked until the user gives up or the connection is back.
+    void askToReconnect(const QString& question);
     void seedSystemRows();
     bool retrying(const QString& counter, const std::function<bool()>& step);
 
@@ -115,6 +117,7 @@ private:
         m_tblGruposAcessos, m_tblGruposUsuarios;
     int m_silence = 0; // > 0 while errors are expected (script runner, counter retries)
     DbError m_silencedError;
+    bool m_reconnecting = false;
 };
 
 // Sets this machine's clock; skipped silently when the process may not.

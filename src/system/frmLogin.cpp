@@ -108,11 +108,12 @@ bool TfrmLogin::FormClose() {
     }
     if (!m_login.mustChangePassword()) return true;
     TfrmSenha senha(m_context, m_login, parentWidget());
-    if (senha.exec() != QDialog::Accepted) {
+    // The window stores the new password itself and closes with OK only when it is stored.
+    if (senha.exec() != QDialog::Accepted || m_login.mustChangePassword()) {
         m_login.passwordChangeCancelled();
         return false;
     }
-    return m_login.applyNewPassword(senha.edtSenha->text(), senha.edtConfirmacao->text());
+    return true;
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {

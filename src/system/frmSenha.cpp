@@ -1,5 +1,7 @@
 #include "system/frmSenha.h"
 
+#include "forms/Dialogs.h"
+#include "system/Context.h"
 #include "system/LoginController.h"
 
 #include <QFormLayout>
@@ -46,6 +48,16 @@ TfrmSenha::TfrmSenha(Context& context, LoginController& login, QWidget* parent)
 void TfrmSenha::btnOKClick() {
     if (m_login.validateNewPassword(edtSenha->text(), edtConfirmacao->text()) ==
         LoginController::ChangeOutcome::Stay) {
+        edtSenha->setFocus();
+        return;
+    }
+    // Stored here, so a password that could not be written keeps the window open: the
+    // user may try again or cancel (which ends the program), never go on without it.
+    if (!m_login.applyNewPassword(edtSenha->text(), edtConfirmacao->text())) {
+        if (context().dialogs && context().dialogs->programEnded()) {
+            reject();
+            return;
+        }
         edtSenha->setFocus();
         return;
     }

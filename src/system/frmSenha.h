@@ -6,7 +6,7 @@ class QLineEdit;
 class QPushButton;
 
 // "Mudança de Senha": the new password typed twice, when the user must change it at login.
-// Accepted means the two boxes hold an acceptable new password (the caller stores it).
+// Accepted means the new password was acceptable and has been stored.
 class TfrmSenha : public TmstMaster {
     Q_OBJECT
 public:

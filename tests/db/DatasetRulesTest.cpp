@@ -117,7 +117,8 @@ TEST_F(DatasetRulesTest, EventsFireInOrderAndBeforeHandlersAbort) {
     pedidos.beforeDelete = [](Dataset&) -> bool { throw std::runtime_error("Divisão por zero"); };
     EXPECT_FALSE(pedidos.deleteRecord());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].text(), QStringLiteral("Divisão por zero"));
+    EXPECT_EQ(errors[0].firstCode(), dbcodes::kHandlerFailure);
+    EXPECT_EQ(errors[0].messages.value(1), QStringLiteral("T_PEDIDOS: Divisão por zero"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDOS")), 3);
 }
 

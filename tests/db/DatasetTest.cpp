@@ -187,14 +187,18 @@ TEST_F(DatasetTest, RefusedPostKeepsEditingStateAndValues) {
     EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Novo nome"));
     EXPECT_EQ(db(QStringLiteral("SELECT TX_NOME FROM T_TIPOS WHERE ID_TIPO = 3")).toString(), QStringLiteral("Nome 00003"));
 
-    // A row deleted by another workstation: the update finds nothing and says so.
+    // A row deleted by another workstation: the update finds nothing and says so, the edit
+    // is dropped and the rows are read again.
     errors.clear();
+    const int rows = ds.recordCount();
     ds.setValue(QStringLiteral("ID_TIPO"), 3);
     ASSERT_TRUE(c.execute(QStringLiteral("DELETE FROM T_TIPOS WHERE ID_TIPO = 3")));
     EXPECT_FALSE(ds.post());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].firstCode(), Dataset::kRowNotFound);
-    EXPECT_EQ(ds.state(), Dataset::State::Edit);
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+    EXPECT_EQ(ds.recordCount(), rows - 1);
+    EXPECT_FALSE(ds.locate(QStringLiteral("ID_TIPO"), 3));
 }
 
 TEST_F(DatasetTest, ReadsRowsLazilyAndNavigates) {

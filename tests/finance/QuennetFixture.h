@@ -38,10 +38,12 @@ protected:
         ASSERT_TRUE(quennet->DataModuleCreate());
         dialogs.clear();
     }
-    void TearDown() override {
+    void TearDown() override { Clock::setFixed({}); }
+    // In the destructor, after the members of derived fixtures (datasets, windows, other data
+    // modules) are gone: nothing may outlive the modules whose connection it uses.
+    ~QuennetFixture() override {
         quennet.reset();
         sistema.reset();
-        Clock::setFixed({});
         QFile::remove(db);
     }
 

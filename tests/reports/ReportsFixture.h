@@ -32,7 +32,9 @@ protected:
         context.dialogs = &dialogs;
         context.sistema = sistema.get();
     }
-    void TearDown() override {
+    // In the destructor, after the members of derived fixtures are gone: nothing may
+    // outlive the module whose connection it uses.
+    ~ReportsTest() override {
         sistema.reset();
         QFile::remove(db);
     }

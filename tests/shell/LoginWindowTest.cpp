@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "support/QtPrinters.h"
 
+#include "shell/frmKestrel.h"
 #include "system/frmLogin.h"
 #include "system/frmSenha.h"
 
@@ -147,6 +148,61 @@ TEST_F(LoginWindow, ForcedPasswordChangeRefusesTheOldOneThenStoresTheNew) {
     attempt(again, QStringLiteral("NOVO"), QStringLiteral("nova1"));
     EXPECT_TRUE(dialogs.ended);
     EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+// A new password that cannot be stored never lets the user in: the window stays open, and
+// giving up ends the program. Through the main window's login, as the program runs it.
+TEST_F(LoginWindow, APasswordThatCannotBeStoredNeverLetsTheUserIn) {
+    struct Case {
+        const char* name;
+        QString before; // what another workstation does while the window is open
+        QString shown;
+    };
+    const Case cases[] = {
+        {"user deleted", QStringLiteral("DELETE FROM SIS_USUARIOS WHERE ID_USUARIO = 104"),
+         QStringLiteral("A nova senha não foi gravada: o usuário não foi encontrado.")},
+        // The database refuses the write with an error the program goes on after.
+        {"write refused",
+         QStringLiteral("CREATE TRIGGER TG_RECUSA FOR SIS_USUARIOS BEFORE UPDATE AS BEGIN "
+                        "INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME) VALUES (1, 'X'); END"),
+         QStringLiteral(
+             "Não é possível confirmar um registro duplicado. Clique OK para continuar")},
+    };
+    for (const Case& k : cases) {
+        dialogs.clear();
+        QStringList seen;
+        onPasswordWindow([&](TfrmSenha* senha) {
+            EXPECT_TRUE(exec(k.before)) << k.name;
+            senha->edtSenha->setFocus();
+            ui::type(senha->edtSenha, QStringLiteral("nova1"));
+            senha->edtConfirmacao->setFocus();
+            ui::type(senha->edtConfirmacao, QStringLiteral("nova1"));
+            senha->btnOK->click();
+            seen << (senha->isVisible() ? "still open" : "closed");
+            if (senha->isVisible()) senha->btnCancelar->click();
+        });
+        auto* login = new QTimer;
+        login->setInterval(5);
+        QObject::connect(login, &QTimer::timeout, [&, login] {
+            if (auto* w = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget())) {
+                login->stop();
+                login->deleteLater();
+                ui::showActive(w); // offscreen, the modal window is not made active by itself
+                attempt(*w, QStringLiteral("NOVO"), QStringLiteral("velha"));
+            }
+        });
+        login->start();
+        TfrmKestrel main(context);
+        main.tmrLoginTimer();
+        EXPECT_EQ(seen, QStringList{"still open"}) << k.name;
+        EXPECT_EQ(dialogs.texts(), QStringList{k.shown}) << k.name;
+        EXPECT_TRUE(dialogs.ended) << k.name;
+        if (std::string(k.name) == "user deleted")
+            addUser(104, "NOVO", "Novo Usuário", "velha", "N", "S");
+    }
+    // Nothing was changed.
+    EXPECT_EQ(scalar("SELECT TX_SENHA FROM SIS_USUARIOS WHERE ID_USUARIO = 104").toString(),
+              QStringLiteral("velha"));
 }
 
 } // namespace

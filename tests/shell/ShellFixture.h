@@ -40,7 +40,9 @@ protected:
         context.sistema = sistema.get();
         context.windows = &windows;
     }
-    void TearDown() override {
+    // In the destructor, after the members of derived fixtures (datasets, windows) are gone:
+    // nothing may outlive the module whose connection it uses.
+    ~ShellFixture() override {
         sistema.reset();
         QFile::remove(db);
     }

@@ -31,7 +31,8 @@ protected:
         addUser(103, "DESAT", "Desativado", "x", "N", "S", "N");
         addUser(104, "NOVO", "Novo Usuário", "velha", "N", "N", "S");
     }
-    void TearDown() override {
+    // Last, after everything that uses the connection.
+    ~LoginTest() override {
         sistema.reset();
         QFile::remove(db);
     }

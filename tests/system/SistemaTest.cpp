@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "core/Money.h"
 #include "core/Win1252.h"
 #include "db/Dataset.h"
 #include "db/Query.h"
@@ -16,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -60,12 +64,20 @@ TEST(SistemaStart, ConfigurationChoosesTheDatabaseOrEndsWithItsMessage) {
         {"no key", "[Dados]\n", {}, {}, kNoIni},
         {"update running (utf-8)", "[Atualização]\nSituação=S\n" + iniFor(db), {}, {}, updating},
         {"update running (windows-1252)",
-         win1252::encode(QStringLiteral("[Atualização]\r\nSituação=S\r\n")) + iniFor(db), {}, {}, updating},
+         win1252::encode(QStringLiteral("[Atualização]\r\nSituação=S\r\n")) + iniFor(db),
+         {},
+         {},
+         updating},
         {"BD=002 reads Bancos/Dir002", both, {QStringLiteral("BD=002")}, db, {}},
-        {"bd=002 falls back to Dados", both, {QStringLiteral("bd=002")}, QStringLiteral("/nao/existe.fdb"),
-         QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema "
-                        "será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao "
-                        "administrador do sistema.")},
+        {"bd=002 falls back to Dados",
+         both,
+         {QStringLiteral("bd=002")},
+         QStringLiteral("/nao/existe.fdb"),
+         // The start-up says why it cannot go on.
+         QStringLiteral(
+             "O arquivo do banco de dados não foi encontrado:\r/nao/existe.fdb\r\rVerifique o "
+             "banco de "
+             "dados indicado no arquivo SISTEMA.INI ou contacte o administrador do sistema.")},
     };
     for (const Case& k : cases) {
         ProgramFolder folder;
@@ -112,8 +124,9 @@ protected:
             FAIL() << dialogs.lastText().toStdString() << "\n" << log.readAll().constData();
         }
     }
-    void TearDown() override {
-        Clock::setFixed({});
+    void TearDown() override { Clock::setFixed({}); }
+    // Last, after everything that uses the connection.
+    ~SistemaTest() override {
         sistema.reset();
         QFile::remove(db);
     }
@@ -134,20 +147,24 @@ TEST_F(SistemaTest, NewDatabaseIsSeededOnce) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_BACKUP WHERE ID_BACKUP = 1")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT TX_DESCRICAO FROM SIS_GRUPOS")).toString(),
               QStringLiteral("ADMINISTRADOR DO SISTEMA"));
-    Query user(sistema->connection(), QStringLiteral("SELECT U.TX_USUARIO, U.TX_SENHA, U.TX_SENHA2, G.TX_DESCRICAO "
-                                                     "FROM SIS_USUARIOS U JOIN SIS_GRUPOS G ON G.ID_GRUPO = U.ID_GRUPO"));
-    ASSERT_TRUE(user.exec());
-    ASSERT_TRUE(user.next());
-    EXPECT_EQ(user.value(0).toString(), QStringLiteral("MASTER"));
-    EXPECT_EQ(user.value(1).toString(), TdtmSistema::defaultPassword());
-    EXPECT_EQ(user.value(2).toString(), TdtmSistema::defaultPassword());
-    EXPECT_FALSE(user.next());
-    user.close();
+    {
+        // Closed and freed before the module that owns the connection goes.
+        Query user(
+            sistema->connection(),
+            QStringLiteral("SELECT U.TX_USUARIO, U.TX_SENHA, U.TX_SENHA2, G.TX_DESCRICAO "
+                           "FROM SIS_USUARIOS U JOIN SIS_GRUPOS G ON G.ID_GRUPO = U.ID_GRUPO"));
+        ASSERT_TRUE(user.exec());
+        ASSERT_TRUE(user.next());
+        EXPECT_EQ(user.value(0).toString(), QStringLiteral("MASTER"));
+        EXPECT_EQ(user.value(1).toString(), TdtmSistema::defaultPassword());
+        EXPECT_EQ(user.value(2).toString(), TdtmSistema::defaultPassword());
+        EXPECT_FALSE(user.next());
+    }
 
     // A second start adds nothing.
+    sistema.reset(); // one embedded process, one attachment at a time is enough here
     ScriptedDialogs again;
     TdtmSistema second(again, folder.path(), {}, QStringLiteral("2.80.220.0"));
-    sistema.reset(); // one embedded process, one attachment at a time is enough here
     ASSERT_TRUE(second.DataModuleCreate());
     for (const char* t : {"SIS_EMPRESA", "SIS_VERSAO", "SIS_INTERNET", "SIS_BACKUP", "SIS_GRUPOS", "SIS_USUARIOS"})
         EXPECT_EQ(second.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toInt(), 1) << t;
@@ -211,38 +228,204 @@ TEST_F(SistemaTest, DuplicateKeyIsTranslatedLoggedAndTheProgramGoesOn) {
     EXPECT_TRUE(QFile::exists(sistema->logFilePath(QDate(2026, 3, 10))));
 }
 
-TEST_F(SistemaTest, FatalAndReconnectCodes) {
+TEST_F(SistemaTest, EveryCodeOfTheStatusVectorIsMatched) {
+    const QString inUse =
+        QStringLiteral("Este registro está em uso por outro usuário. Clique OK para continuar");
+    const QString hostNotFound = QStringLiteral("O endereço IP do servidor especificado no arquivo "
+                                                "INI não foi encontrado.\r\rPor favor, contacte o "
+                                                "administrador da rede.");
+    const QString lost =
+        QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?");
+    const QString rowGone =
+        QStringLiteral("Este registro foi excluído ou alterado em outra estação e não pôde ser "
+                       "gravado.\r\rOs dados serão lidos "
+                       "novamente.");
+    const QString other = QStringLiteral(
+        "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será "
+        "interrompida neste "
+        "momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema.");
+    const QString valueRefused = QStringLiteral(
+        "Um valor informado não cabe no seu campo ou não é válido para ele.\r\rA operação não "
+        "foi realizada.");
+    const QString requiredEmpty =
+        QStringLiteral("O campo TX_NOME deve ser preenchido.\r\rO registro não foi gravado.");
     struct Case {
-        qint64 code;
-        bool answer;
+        QList<qint64> codes;
+        bool answer; // to the reconnect question
         bool ends;
         Dialogs::Kind kind;
+        QString text;
     };
     const Case cases[] = {
-        {335544333, false, true, Dialogs::Kind::Error},
-        {335544345, false, false, Dialogs::Kind::Warning},
-        {335544466, false, false, Dialogs::Kind::Warning},
-        {335544741, true, false, Dialogs::Kind::Confirmation},
-        {335544741, false, true, Dialogs::Kind::Confirmation},
-        {335544999, false, true, Dialogs::Kind::Error},
+        {{335544333}, false, true, Dialogs::Kind::Error, {}},
+        {{335544345}, false, false, Dialogs::Kind::Warning, {}},
+        {{335544466}, false, false, Dialogs::Kind::Warning, {}},
+        {{335544336, 335544451, 335544878}, false, false, Dialogs::Kind::Warning, inUse},
+        // An unknown host: the general network code comes first, the precise one wins.
+        {{335544721, 335544704, 335544706}, false, true, Dialogs::Kind::Error, hostNotFound},
+        {{335544721, 335544706}, false, true, Dialogs::Kind::Error, hostNotFound},
+        // A dropped link, as Firebird 3 reports it, and the older code.
+        {{335544721, 335544726}, true, false, Dialogs::Kind::Confirmation, lost},
+        {{335544721, 335544727}, false, true, Dialogs::Kind::Confirmation, lost},
+        {{335544741}, true, false, Dialogs::Kind::Confirmation, lost},
+        {{335544741}, false, true, Dialogs::Kind::Confirmation, lost},
+        {{335544721},
+         false,
+         true,
+         Dialogs::Kind::Error,
+         QStringLiteral("Não foi possível conectar ao banco:%1\r\rPor favor, contacte o "
+                        "administrador da rede.")
+             .arg(db)},
+        // A row another workstation deleted: its own message, and the program goes on.
+        {{335544348}, false, false, Dialogs::Kind::Warning, rowGone},
+        {{335544999}, false, true, Dialogs::Kind::Error, other},
+        {{335544999, 335544665}, false, false, Dialogs::Kind::Warning, {}},
+        // A value the engine refused (out of range, truncated, not a date, not in the code
+        // page): the operation did not happen, and the program goes on.
+        {{335544321, 335544916}, false, false, Dialogs::Kind::Warning, valueRefused},
+        {{335544321, 335544914}, false, false, Dialogs::Kind::Warning, valueRefused},
+        {{335544334}, false, false, Dialogs::Kind::Warning, valueRefused},
+        {{335544321, 335544565}, false, false, Dialogs::Kind::Warning, valueRefused},
+        {{335544347}, false, false, Dialogs::Kind::Warning, requiredEmpty},
     };
     for (const Case& k : cases) {
         dialogs.clear();
         dialogs.answers.enqueue(k.answer);
         DbError e;
-        e.codes << k.code;
-        e.messages << QStringLiteral("linha");
+        e.codes = k.codes;
+        e.messages << (k.codes.first() == 335544347
+                           ? QStringLiteral("validation error for column \"CTR_CLIENTES\".\"TX_NOME\", "
+                                            "value \"*** null ***\"")
+                           : QStringLiteral("linha"));
         sistema->IBODatabaseError(e);
-        EXPECT_EQ(dialogs.ended, k.ends) << k.code;
-        ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_EQ(dialogs.shown[0].kind, k.kind) << k.code;
+        const QString name =
+            QString::number(k.codes.first()) + QLatin1Char('/') + QString::number(k.codes.size());
+        EXPECT_EQ(dialogs.ended, k.ends) << name.toStdString();
+        ASSERT_EQ(dialogs.shown.size(), 1) << name.toStdString();
+        EXPECT_EQ(dialogs.shown[0].kind, k.kind) << name.toStdString();
+        if (!k.text.isEmpty()) {
+            EXPECT_EQ(dialogs.lastText(), k.text) << name.toStdString();
+        }
     }
+    // A refusal the program raised itself is already in the user's words.
+    dialogs.clear();
+    DbError own;
+    own.codes << 335544321 << 335544916;
+    own.messages << QStringLiteral("O valor 3000000000 não cabe no campo NR_DIAS.");
+    own.clientRaised = true;
+    sistema->IBODatabaseError(own);
+    EXPECT_FALSE(dialogs.ended);
+    EXPECT_EQ(dialogs.lastText(), own.messages.first());
     // After the reconnect the connection works.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_EMPRESA")).toInt(), 1);
     // The scripted runner ignores failures without a word.
     dialogs.clear();
     EXPECT_FALSE(sistema->IB_Script(QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA) VALUES (1)")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// An exception in a data-module handler abandons the operation, the data stay as they were,
+// the message names the problem and the program goes on.
+TEST_F(SistemaTest, AnExceptionInAHandlerAbortsTheOperationOnly) {
+    Dataset& printers = sistema->tblImpressoras();
+    ASSERT_TRUE(printers.open());
+    ASSERT_TRUE(printers.append());
+    printers.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Matricial"));
+    ASSERT_TRUE(printers.post());
+    const int rows = printers.recordCount();
+
+    enum class Where { BeforePost, AfterInsert, AfterEdit };
+    struct Case {
+        const char* name;
+        Where where;
+        std::function<void()> fail;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"division by zero before post", Where::BeforePost, [] { (void)(Money(10) / Money(0)); },
+         QStringLiteral("divisão por zero")},
+        {"overflow after insert", Where::AfterInsert,
+         [] { (void)(Money::fromDouble(9e17) * Money(1000)); },
+         QStringLiteral("um valor está fora dos limites permitidos")},
+        {"out of range after edit", Where::AfterEdit, [] { (void)std::vector<int>().at(3); },
+         QStringLiteral("um valor está fora dos limites permitidos")},
+        {"anything else before post", Where::BeforePost,
+         [] { throw std::runtime_error("sem papel"); }, QStringLiteral("sem papel")},
+    };
+    const auto savedBeforePost = printers.beforePost;
+    const auto savedAfterInsert = printers.afterInsert;
+    for (const Case& k : cases) {
+        dialogs.clear();
+        printers.beforePost = savedBeforePost;
+        printers.afterInsert = savedAfterInsert;
+        printers.afterEdit = nullptr;
+        auto thrower = [&k](Dataset&) { k.fail(); };
+        switch (k.where) {
+        case Where::BeforePost:
+            printers.beforePost = [&k](Dataset&) {
+                k.fail();
+                return true;
+            };
+            ASSERT_TRUE(printers.edit());
+            printers.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Alterada"));
+            EXPECT_FALSE(printers.post()) << k.name;
+            // Still editing with what was typed; nothing written.
+            EXPECT_EQ(printers.state(), Dataset::State::Edit) << k.name;
+            EXPECT_EQ(printers.value(QStringLiteral("TX_DESCRICAO")).toString(),
+                      QStringLiteral("Alterada"));
+            printers.cancel();
+            break;
+        case Where::AfterInsert:
+            printers.afterInsert = thrower;
+            EXPECT_FALSE(printers.append()) << k.name;
+            EXPECT_EQ(printers.state(), Dataset::State::Browse) << k.name;
+            break;
+        case Where::AfterEdit:
+            printers.afterEdit = thrower;
+            EXPECT_FALSE(printers.edit()) << k.name;
+            EXPECT_EQ(printers.state(), Dataset::State::Browse) << k.name;
+            break;
+        }
+        EXPECT_EQ(printers.recordCount(), rows) << k.name;
+        EXPECT_EQ(
+            scalar(QStringLiteral(
+                       "SELECT COUNT(*) FROM SIS_IMPRESSORAS WHERE TX_DESCRICAO = 'Matricial'"))
+                .toInt(),
+            1)
+            << k.name;
+        EXPECT_FALSE(dialogs.ended) << k.name;
+        ASSERT_EQ(dialogs.shown.size(), 1) << k.name;
+        EXPECT_EQ(dialogs.shown[0].kind, Dialogs::Kind::Error);
+        EXPECT_EQ(dialogs.lastText(),
+                  QStringLiteral("Não foi possível concluir esta operação: %1.\r\rOs dados "
+                                 "ficaram como estavam.")
+                      .arg(k.problem))
+            << k.name;
+    }
+    printers.beforePost = savedBeforePost;
+    printers.afterInsert = savedAfterInsert;
+    printers.afterEdit = nullptr;
+    // The log keeps the original text.
+    QFile log(sistema->logFilePath(Clock::today()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll()).contains(QStringLiteral("SIS_IMPRESSORAS: sem papel")));
+
+    // A calculated field that fails on every row is reported once per reading.
+    Dataset calc(sistema->connection());
+    calc.setSql(QStringLiteral("SELECT * FROM SIS_IMPRESSORAS"));
+    calc.addCalculatedField(QStringLiteral("NR_CALC"), FieldType::Integer);
+    calc.onCalcFields = [](Dataset&) { (void)(Money(1) / Money(0)); };
+    dialogs.clear();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(sistema->connection().execute(
+            QStringLiteral(
+                "INSERT INTO SIS_IMPRESSORAS (ID_IMPRESSORA, TX_DESCRICAO) VALUES (:ID, 'X')"),
+            {{"ID", 100 + i}}));
+    ASSERT_TRUE(calc.open());
+    EXPECT_EQ(calc.recordCount(), rows + 5);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.ended);
 }
 
 TEST_F(SistemaTest, KeysAndDocumentNumbers) {
