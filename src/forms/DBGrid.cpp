@@ -173,6 +173,9 @@ bool DBGrid::discardRow() {
 
 void DBGrid::keyPressEvent(QKeyEvent* event) {
     if (keyrules::isEnter(event)) {
+        // An Enter an editor of its own let through (a choice list): its value goes into the
+        // row before the grid moves on, or a move onto a new row would drop it.
+        if (!commitTyped()) return;
         moveToNextCell();
         return;
     }

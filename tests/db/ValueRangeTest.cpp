@@ -88,8 +88,9 @@ TEST_F(ValueRange, DatasetRefusesWhatTheColumnCannotHoldNamingTheField) {
         {"PR_DESCONTO", QStringLiteral("99999999999"),
          "Desconto (de -21.474.836,48 a 21.474.836,47)", true},
         {"VL_TOTAL", 1e15, "grande demais para o campo VL_TOTAL", true},
-        {"DT_DATA", QStringLiteral("01/01/0050"),
-         "fora do intervalo aceito (01/01/0100 a 31/12/9999)", true},
+        {"DT_DATA", QDate(50, 1, 1), "fora do intervalo aceito (01/01/0100 a 31/12/9999)", true},
+        // A typed year is never zero-padded: "0050" is no date at all.
+        {"DT_DATA", QStringLiteral("01/01/0050"), "DT_DATA", false},
         {"PR_DESCONTO", QStringLiteral("999999999999999"),
          "não é um número válido para o campo Desconto", false},
         {"PR_DESCONTO", QStringLiteral("0.125"),

@@ -247,7 +247,7 @@ protected:
         QWidget* editor = QApplication::focusWidget();
         ASSERT_NE(qobject_cast<QComboBox*>(editor), nullptr);
         press(editor, letter.at(0).toUpper().unicode(), letter);
-        press(editor, Qt::Key_Return);
+        // No Enter: the navigator's button hands the open cell over before it acts.
     }
     WindowRegistry windows;
     Context context;
@@ -336,7 +336,15 @@ TEST_F(ConfiguracaoFinanceiraTest,
     Dataset& all = quennet->tblCentrosCustoTodos;
     ASSERT_TRUE(all.locate(QStringLiteral("ID_CENTROCUSTO"), 2));
     choose(centres, all.recNo(), "TP_SITUACAO", QStringLiteral("a"));
-    w->navCentrosCusto->button(DBNavigator::Post)->click();
+    // Enter on the last column moves on to a new row; the choice goes with the row it was
+    // made in, and the untouched new row is dropped by Cancelar.
+    press(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT TP_SITUACAO FROM CTR_CENTROSCUSTO WHERE ID_CENTROCUSTO = 2"))
+            .toString(),
+        QStringLiteral("A"));
+    w->navCentrosCusto->button(DBNavigator::Cancel)->click();
+    EXPECT_EQ(all.state(), Dataset::State::Browse);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT TP_SITUACAO FROM CTR_CENTROSCUSTO WHERE ID_CENTROCUSTO = 2"))
             .toString(),

@@ -95,11 +95,12 @@ TEST(RegenerationConcurrency, ThreeWorkstationsRegeneratingDifferentDocumentsAll
         EXPECT_TRUE(p->waitForFinished(600000));
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         for (const QString& line : out.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("DONE ")))
+            if (line.startsWith(QLatin1String("DONE "))) {
                 done += line.mid(5).toInt();
-            else if (line.startsWith(QLatin1String("SHOWN ")))
+            } else if (line.startsWith(QLatin1String("SHOWN "))) {
                 EXPECT_EQ(line.mid(6).section(QLatin1Char(' '), 0, 0).toInt(), 0)
                     << "a workstation showed: " << line.toStdString();
+            }
         }
         delete p;
     }
