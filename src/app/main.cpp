@@ -1,5 +1,6 @@
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
+#include "customers/dtmCep.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
 #include "finance/FinanceWindows.h"
@@ -173,6 +174,9 @@ int main(int argc, char* argv[]) {
 
     // The remaining data modules, in their order (postal codes, CRM, financial, human
     // resources, stock, services, production, labour outsourcing): those this version has.
+    TdtmCep cep(sistema);
+    cep.DataModuleCreate();
+    context.cep = &cep;
     TdtmQuennet quennet(sistema);
     if (!quennet.DataModuleCreate() || dialogs.programEnded()) return 1;
     context.quennet = &quennet;

@@ -3,6 +3,7 @@
 #include "customers/cadAtividades.h"
 #include "customers/cadPerfisClientes.h"
 #include "customers/cadSegmentos.h"
+#include "customers/frmExportarClientes.h"
 #include "forms/WindowRegistry.h"
 
 void CrmWindows::registerAll(WindowRegistry& windows) {
@@ -14,5 +15,11 @@ void CrmWindows::registerAll(WindowRegistry& windows) {
     });
     windows.add(QStringLiteral("TcadAtividades"), [](Context& c, QWidget* parent, const QVariant&) {
         return new TcadAtividades(c, parent);
+    });
+    // Opened by the customer window with its "Selecionar" criteria (a CustomerCriteria).
+    windows.add(QStringLiteral("TfrmExportarClientes"), [](Context& c, QWidget* parent, const QVariant& argument) {
+        return new TfrmExportarClientes(c, parent,
+                                        argument.canConvert<CustomerCriteria>() ? argument.value<CustomerCriteria>()
+                                                                                : CustomerCriteria());
     });
 }
