@@ -7,9 +7,10 @@
 #include "forms/WindowRegistry.h"
 
 void CrmWindows::registerAll(WindowRegistry& windows) {
-    windows.add(QStringLiteral("TcadPerfisClientes"), [](Context& c, QWidget* parent, const QVariant&) {
-        return new TcadPerfisClientes(c, parent);
-    });
+    windows.add(QStringLiteral("TcadPerfisClientes"),
+                [](Context& c, QWidget* parent, const QVariant&) {
+                    return new TcadPerfisClientes(c, parent);
+                });
     windows.add(QStringLiteral("TcadSegmentos"), [](Context& c, QWidget* parent, const QVariant&) {
         return new TcadSegmentos(c, parent);
     });
@@ -17,9 +18,11 @@ void CrmWindows::registerAll(WindowRegistry& windows) {
         return new TcadAtividades(c, parent);
     });
     // Opened by the customer window with its "Selecionar" criteria (a CustomerCriteria).
-    windows.add(QStringLiteral("TfrmExportarClientes"), [](Context& c, QWidget* parent, const QVariant& argument) {
-        return new TfrmExportarClientes(c, parent,
-                                        argument.canConvert<CustomerCriteria>() ? argument.value<CustomerCriteria>()
-                                                                                : CustomerCriteria());
-    });
+    windows.add(QStringLiteral("TfrmExportarClientes"),
+                [](Context& c, QWidget* parent, const QVariant& argument) {
+                    return new TfrmExportarClientes(c, parent,
+                                                    argument.canConvert<CustomerCriteria>()
+                                                        ? argument.value<CustomerCriteria>()
+                                                        : CustomerCriteria());
+                });
 }

@@ -19,13 +19,16 @@ public:
     // selection.params.
     static QString statement(Kind kind, const CustomerSelectionSql& selection);
     // The file extension the save dialog proposes.
-    static QString extension(Format format) { return format == Format::Excel ? QStringLiteral("xlsx") : QStringLiteral("csv"); }
+    static QString extension(Format format) {
+        return format == Format::Excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    }
 
     // Runs the statement and writes the file. False with a message for the user when the
     // file could not be written; false with an empty message when the database refused
     // (its error handler has told the user). `rows` receives the number of data rows.
-    static bool write(Connection& connection, Kind kind, Format format, const CustomerSelectionSql& selection,
-                      const QString& fileName, QString* message, int* rows = nullptr);
+    static bool write(Connection& connection, Kind kind, Format format,
+                      const CustomerSelectionSql& selection, const QString& fileName,
+                      QString* message, int* rows = nullptr);
 
     // One CSV line (without its CRLF): fields holding the separator, a quote, CR or LF are
     // quoted, their quotes doubled.

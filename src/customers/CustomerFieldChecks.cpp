@@ -10,8 +10,7 @@ namespace {
 // and digits count as something typed.
 bool typed(const QString& text) {
     for (const QChar ch : text)
-        if (ch.isLetterOrNumber())
-            return true;
+        if (ch.isLetterOrNumber()) return true;
     return false;
 }
 
@@ -46,11 +45,13 @@ FieldCheck stateLeft(const QString& estado) {
 }
 
 FieldCheck documentLeft(const Dataset& clientes) {
-    return documentLeft(text(clientes, "TP_CLIENTE"), text(clientes, "TX_CPF"), text(clientes, "TX_CNPJ"));
+    return documentLeft(text(clientes, "TP_CLIENTE"), text(clientes, "TX_CPF"),
+                        text(clientes, "TX_CNPJ"));
 }
 
 FieldCheck registrationLeft(const Dataset& clientes) {
-    return registrationLeft(text(clientes, "TP_CLIENTE"), text(clientes, "TX_IE"), text(clientes, "TX_ESTADO"));
+    return registrationLeft(text(clientes, "TP_CLIENTE"), text(clientes, "TX_IE"),
+                            text(clientes, "TX_ESTADO"));
 }
 
 FieldCheck stateLeft(const Dataset& clientes) {

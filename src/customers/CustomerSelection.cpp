@@ -8,15 +8,13 @@ namespace {
 bool numberIn(const QString& typed, int low, int high, int* value) {
     bool ok = false;
     const int v = typed.trimmed().toInt(&ok);
-    if (!ok || v < low || v > high)
-        return false;
+    if (!ok || v < low || v > high) return false;
     *value = v;
     return true;
 }
 
 bool hasId(const QVariant& id) {
-    if (!id.isValid() || id.isNull())
-        return false;
+    if (!id.isValid() || id.isNull()) return false;
     bool ok = false;
     id.toInt(&ok);
     return ok;
@@ -66,14 +64,15 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
                           {c.bairro, "TX_BAIRRO", "SEL_BAIRRO"},
                           {c.cidade, "TX_CIDADE", "SEL_CIDADE"}};
     for (const Text& t : texts) {
-        if (t.typed.isEmpty())
-            continue;
-        s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.%1 COLLATE PXW_INTL850) LIKE :%2 ESCAPE '\\'")
-                       .arg(QLatin1String(t.column), QLatin1String(t.param));
+        if (t.typed.isEmpty()) continue;
+        s.where +=
+            QStringLiteral(" AND UPPER(CTR_CLIENTES.%1 COLLATE PXW_INTL850) LIKE :%2 ESCAPE '\\'")
+                .arg(QLatin1String(t.column), QLatin1String(t.param));
         s.params.insert(QLatin1String(t.param), containsPattern(t.typed));
     }
     if (!c.estado.trimmed().isEmpty()) {
-        s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.TX_ESTADO COLLATE PXW_INTL850) = :SEL_ESTADO");
+        s.where +=
+            QStringLiteral(" AND UPPER(CTR_CLIENTES.TX_ESTADO COLLATE PXW_INTL850) = :SEL_ESTADO");
         s.params.insert(QStringLiteral("SEL_ESTADO"), c.estado.trimmed().toUpper());
     }
 
@@ -82,14 +81,16 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
         if (!numberIn(c.diaInicio, 1, 31, &value))
             return refuse(CustomerSelectionSql::Field::DiaInicio,
                           QStringLiteral("Dia Inicio inválido: informe um número de 1 a 31."));
-        s.where += QStringLiteral(" AND EXTRACT(DAY FROM CTR_CLIENTES.DT_NASCIMENTO) >= :SEL_DIA_INICIO");
+        s.where +=
+            QStringLiteral(" AND EXTRACT(DAY FROM CTR_CLIENTES.DT_NASCIMENTO) >= :SEL_DIA_INICIO");
         s.params.insert(QStringLiteral("SEL_DIA_INICIO"), value);
     }
     if (!c.diaTermino.trimmed().isEmpty()) {
         if (!numberIn(c.diaTermino, 1, 31, &value))
             return refuse(CustomerSelectionSql::Field::DiaTermino,
                           QStringLiteral("Dia Término inválido: informe um número de 1 a 31."));
-        s.where += QStringLiteral(" AND EXTRACT(DAY FROM CTR_CLIENTES.DT_NASCIMENTO) <= :SEL_DIA_TERMINO");
+        s.where +=
+            QStringLiteral(" AND EXTRACT(DAY FROM CTR_CLIENTES.DT_NASCIMENTO) <= :SEL_DIA_TERMINO");
         s.params.insert(QStringLiteral("SEL_DIA_TERMINO"), value);
     }
     if (!c.mesNascimento.trimmed().isEmpty()) {
@@ -111,9 +112,9 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
                       {c.idCentroCusto, "ID_CENTROCUSTO", "SEL_CENTROCUSTO"},
                       {c.idSegmento, "ID_SEGMENTO", "SEL_SEGMENTO"}};
     for (const Id& i : ids) {
-        if (!hasId(i.id))
-            continue;
-        s.where += QStringLiteral(" AND CTR_CLIENTES.%1 = :%2").arg(QLatin1String(i.column), QLatin1String(i.param));
+        if (!hasId(i.id)) continue;
+        s.where += QStringLiteral(" AND CTR_CLIENTES.%1 = :%2")
+                       .arg(QLatin1String(i.column), QLatin1String(i.param));
         s.params.insert(QLatin1String(i.param), i.id.toInt());
     }
 
@@ -123,16 +124,15 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
             "DT_VENDA >= :SEL_VENDA_INICIO AND DT_VENDA <= :SEL_VENDA_FIM)");
         // DT_VENDA is a timestamp in dialect 1: the end day counts whole.
         s.params.insert(QStringLiteral("SEL_VENDA_INICIO"), QDateTime(c.vendaInicio, QTime(0, 0)));
-        s.params.insert(QStringLiteral("SEL_VENDA_FIM"), QDateTime(c.vendaFim, QTime(23, 59, 59, 999)));
+        s.params.insert(QStringLiteral("SEL_VENDA_FIM"),
+                        QDateTime(c.vendaFim, QTime(23, 59, 59, 999)));
     }
     return s;
 }
 
 QString CustomerSelection::customerSql(const CustomerSelectionSql& selection) {
-    if (!selection.ok)
-        return {};
+    if (!selection.ok) return {};
     QString sql = QStringLiteral("SELECT * FROM CTR_CLIENTES WHERE 1=1") + selection.where;
-    if (selection.byBirthDate)
-        sql += QStringLiteral(" ORDER BY CTR_CLIENTES.DT_NASCIMENTO");
+    if (selection.byBirthDate) sql += QStringLiteral(" ORDER BY CTR_CLIENTES.DT_NASCIMENTO");
     return sql;
 }

@@ -35,9 +35,9 @@ struct CustomerSelectionSql {
     enum class Field { None, DiaInicio, DiaTermino, MesNascimento };
 
     bool ok = true;
-    QString where;        // to follow "WHERE 1=1"
-    QVariantMap params;   // values of the :NAMED parameters in `where`
-    bool byBirthDate = false; // the birth month was given: order by DT_NASCIMENTO
+    QString where;                    // to follow "WHERE 1=1"
+    QVariantMap params;               // values of the :NAMED parameters in `where`
+    bool byBirthDate = false;         // the birth month was given: order by DT_NASCIMENTO
     Field invalidField = Field::None; // when !ok: the field to put the focus back on
     QString error;                    // when !ok: the message naming that field
 };

@@ -20,8 +20,7 @@ namespace {
 QString digitsOf(const QString& text) {
     QString out;
     for (const QChar ch : text)
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            out += ch;
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) out += ch;
     return out;
 }
 
@@ -36,12 +35,10 @@ bool notFound(const QJsonObject& o) {
 class WaitCursor {
 public:
     WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~WaitCursor() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
+        if (m_on) QGuiApplication::restoreOverrideCursor();
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -61,13 +58,12 @@ bool TdtmCep::DataModuleCreate() {
     const QString url = ini.value(QStringLiteral("CEP"), QStringLiteral("URL")).trimmed();
     if (!url.isEmpty()) {
         const QUrl parsed(url);
-        if (parsed.isValid() && !parsed.scheme().isEmpty())
-            m_baseUrl = parsed;
+        if (parsed.isValid() && !parsed.scheme().isEmpty()) m_baseUrl = parsed;
     }
     bool ok = false;
-    const int seconds = ini.value(QStringLiteral("CEP"), QStringLiteral("TempoLimite")).trimmed().toInt(&ok);
-    if (ok && seconds > 0)
-        m_timeoutMs = seconds * 1000;
+    const int seconds =
+        ini.value(QStringLiteral("CEP"), QStringLiteral("TempoLimite")).trimmed().toInt(&ok);
+    if (ok && seconds > 0) m_timeoutMs = seconds * 1000;
     return true;
 }
 
@@ -85,8 +81,7 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
     m_busy = true;
 
     QString base = m_baseUrl.toString();
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     QNetworkRequest request(QUrl(base + digits + QStringLiteral("/json/")));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrel"));
     request.setRawHeader("Accept", "application/json");
@@ -105,8 +100,7 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
     timer.start(m_timeoutMs);
     {
         WaitCursor wait;
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     timer.stop();
     m_busy = false;
@@ -117,24 +111,31 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
     reply->deleteLater();
 
     if (timedOut) {
-        result.message = QStringLiteral("O serviço de CEP não respondeu em %1 segundos. Tente novamente mais tarde.")
-                             .arg((m_timeoutMs + 999) / 1000);
+        const int seconds = (m_timeoutMs + 999) / 1000;
+        result.message =
+            QStringLiteral("O serviço de CEP não respondeu em %1. Tente novamente mais tarde.")
+                .arg(seconds == 1 ? QStringLiteral("1 segundo")
+                                  : QStringLiteral("%1 segundos").arg(seconds));
         return result;
     }
     if (status >= 400) {
-        result.message = QStringLiteral("O serviço de CEP respondeu com erro (HTTP %1). Tente novamente mais tarde.")
-                             .arg(status);
+        result.message =
+            QStringLiteral(
+                "O serviço de CEP respondeu com erro (HTTP %1). Tente novamente mais tarde.")
+                .arg(status);
         return result;
     }
     if (error != QNetworkReply::NoError) {
-        result.message = QStringLiteral("Não foi possível consultar o CEP: o serviço de CEP não pôde ser alcançado. "
-                                        "Verifique a conexão com a internet e tente novamente.");
+        result.message = QStringLiteral(
+            "Não foi possível consultar o CEP: o serviço de CEP não pôde ser alcançado. "
+            "Verifique a conexão com a internet e tente novamente.");
         return result;
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        result.message = QStringLiteral("O serviço de CEP enviou uma resposta que não pôde ser lida.");
+        result.message =
+            QStringLiteral("O serviço de CEP enviou uma resposta que não pôde ser lida.");
         return result;
     }
     const QJsonObject o = doc.object();
@@ -155,7 +156,8 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
     a.uf = text("uf").toUpper();
     a.ibge = text("ibge");
     if (a.localidade.isEmpty() && a.uf.isEmpty()) {
-        result.message = QStringLiteral("O serviço de CEP enviou uma resposta que não pôde ser lida.");
+        result.message =
+            QStringLiteral("O serviço de CEP enviou uma resposta que não pôde ser lida.");
         return result;
     }
     result.outcome = Result::Outcome::Found;
@@ -164,12 +166,11 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
 
 bool TdtmCep::BuscarPeloCep(Dataset& clientes) {
     Dialogs& dialogs = m_sistema.dialogs();
-    if (m_busy)
-        return false;
+    if (m_busy) return false;
     const std::optional<QString> typed =
-        dialogs.input(QStringLiteral("Busca de CEP"), QStringLiteral("Informe o CEP (somente números)"), QString());
-    if (!typed)
-        return false;
+        dialogs.input(QStringLiteral("Busca de CEP"),
+                      QStringLiteral("Informe o CEP (somente números)"), QString());
+    if (!typed) return false;
     if (digitsOf(*typed).size() != 8) {
         dialogs.message(QStringLiteral("CEP inválido"), Dialogs::Kind::Warning);
         return false;
@@ -180,11 +181,9 @@ bool TdtmCep::BuscarPeloCep(Dataset& clientes) {
                                                                           : Dialogs::Kind::Error);
         return false;
     }
-    if (!clientes.isActive() || clientes.isEmpty())
-        return false;
+    if (!clientes.isActive() || clientes.isEmpty()) return false;
     const bool started = clientes.state() == Dataset::State::Browse;
-    if (started && !clientes.edit())
-        return false;
+    if (started && !clientes.edit()) return false;
     const CepAddress& a = r.address;
     const bool written = clientes.setValue(QStringLiteral("TX_CEP"), a.cep) &&
                          clientes.setValue(QStringLiteral("TX_ENDERECO"), a.logradouro) &&
@@ -194,8 +193,7 @@ bool TdtmCep::BuscarPeloCep(Dataset& clientes) {
                          clientes.setValue(QStringLiteral("TX_ESTADO"), a.uf) &&
                          clientes.setValue(QStringLiteral("CD_CIDADE"), a.ibge);
     if (!written) {
-        if (started)
-            clientes.cancel();
+        if (started) clientes.cancel();
         return false;
     }
     return true;

@@ -12,7 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TfrmExportarClientes::TfrmExportarClientes(Context& context, QWidget* parent, const CustomerCriteria& criteria)
+TfrmExportarClientes::TfrmExportarClientes(Context& context, QWidget* parent,
+                                           const CustomerCriteria& criteria)
     : QDialog(parent), m_context(context), m_criteria(criteria) {
     setObjectName(QStringLiteral("frmExportarClientes"));
     setWindowTitle(QStringLiteral("Exportar Cadastro Excel"));
@@ -56,15 +57,14 @@ TfrmExportarClientes::TfrmExportarClientes(Context& context, QWidget* parent, co
 }
 
 CustomerExport::Format TfrmExportarClientes::format() const {
-    if (rbCsvVirgula->isChecked())
-        return CustomerExport::Format::CsvComma;
-    if (rbCsvPontoVirgula->isChecked())
-        return CustomerExport::Format::CsvSemicolon;
+    if (rbCsvVirgula->isChecked()) return CustomerExport::Format::CsvComma;
+    if (rbCsvPontoVirgula->isChecked()) return CustomerExport::Format::CsvSemicolon;
     return CustomerExport::Format::Excel;
 }
 
 CustomerExport::Kind TfrmExportarClientes::kind() const {
-    return rbCadastroCompleto->isChecked() ? CustomerExport::Kind::FullRegister : CustomerExport::Kind::EmailList;
+    return rbCadastroCompleto->isChecked() ? CustomerExport::Kind::FullRegister
+                                           : CustomerExport::Kind::EmailList;
 }
 
 void TfrmExportarClientes::btnExportarClick() {
@@ -82,20 +82,17 @@ void TfrmExportarClientes::btnExportarClick() {
                                : QStringLiteral("Arquivo CSV (*.csv)");
     QString fileName = dialogs.saveFileName(QStringLiteral("Salvar como"), filter,
                                             QStringLiteral("clientes.") + extension);
-    if (fileName.isEmpty())
-        return;
+    if (fileName.isEmpty()) return;
     // The dialog's default extension: a name typed without one gets it.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1Char('.') + extension;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QLatin1Char('.') + extension;
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString message;
-    const bool written = CustomerExport::write(m_context.sistema->connection(), kind(), chosen, selection,
-                                              fileName, &message);
+    const bool written = CustomerExport::write(m_context.sistema->connection(), kind(), chosen,
+                                               selection, fileName, &message);
     QGuiApplication::restoreOverrideCursor();
     if (!written) {
-        if (!message.isEmpty())
-            dialogs.message(message, Dialogs::Kind::Error);
+        if (!message.isEmpty()) dialogs.message(message, Dialogs::Kind::Error);
         return;
     }
     accept();
