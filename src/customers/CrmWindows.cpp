@@ -7,16 +7,6 @@
 #include "forms/WindowRegistry.h"
 
 void CrmWindows::registerAll(WindowRegistry& windows) {
-    windows.add(QStringLiteral("TcadPerfisClientes"),
-                [](Context& c, QWidget* parent, const QVariant&) {
-                    return new TcadPerfisClientes(c, parent);
-                });
-    windows.add(QStringLiteral("TcadSegmentos"), [](Context& c, QWidget* parent, const QVariant&) {
-        return new TcadSegmentos(c, parent);
-    });
-    windows.add(QStringLiteral("TcadAtividades"), [](Context& c, QWidget* parent, const QVariant&) {
-        return new TcadAtividades(c, parent);
-    });
     // Opened by the customer window with its "Selecionar" criteria (a CustomerCriteria).
     windows.add(QStringLiteral("TfrmExportarClientes"),
                 [](Context& c, QWidget* parent, const QVariant& argument) {
@@ -25,4 +15,13 @@ void CrmWindows::registerAll(WindowRegistry& windows) {
                                                         ? argument.value<CustomerCriteria>()
                                                         : CustomerCriteria());
                 });
+    windows.add(QStringLiteral("TcadPerfisClientes"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadPerfisClientes(c, parent);
+    });
+    windows.add(QStringLiteral("TcadSegmentos"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadSegmentos(c, parent);
+    });
+    windows.add(QStringLiteral("TcadAtividades"), [](Context& c, QWidget* parent, const QVariant&) {
+        return new TcadAtividades(c, parent);
+    });
 }
