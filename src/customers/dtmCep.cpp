@@ -166,7 +166,10 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
 
 bool TdtmCep::BuscarPeloCep(Dataset& clientes) {
     Dialogs& dialogs = m_sistema.dialogs();
-    if (m_busy) return false;
+    // No customer to write into (a new one being typed counts).
+    if (m_busy || !clientes.isActive() ||
+        (clientes.state() == Dataset::State::Browse && clientes.isEmpty()))
+        return false;
     const std::optional<QString> typed =
         dialogs.input(QStringLiteral("Busca de CEP"),
                       QStringLiteral("Informe o CEP (somente números)"), QString());
@@ -181,7 +184,6 @@ bool TdtmCep::BuscarPeloCep(Dataset& clientes) {
                                                                           : Dialogs::Kind::Error);
         return false;
     }
-    if (!clientes.isActive() || clientes.isEmpty()) return false;
     const bool started = clientes.state() == Dataset::State::Browse;
     if (started && !clientes.edit()) return false;
     const CepAddress& a = r.address;
