@@ -65,14 +65,14 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
                           {c.cidade, "TX_CIDADE", "SEL_CIDADE"}};
     for (const Text& t : texts) {
         if (t.typed.isEmpty()) continue;
-        s.where +=
-            QStringLiteral(" AND UPPER(CTR_CLIENTES.%1 COLLATE PXW_INTL850) LIKE :%2 ESCAPE '\\'")
-                .arg(QLatin1String(t.column), QLatin1String(t.param));
+        s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.%1 COLLATE PXW_INTL850) LIKE CAST(:%2 "
+                                  "AS VARCHAR(250)) ESCAPE '\\'")
+                       .arg(QLatin1String(t.column), QLatin1String(t.param));
         s.params.insert(QLatin1String(t.param), containsPattern(t.typed));
     }
     if (!c.estado.trimmed().isEmpty()) {
-        s.where +=
-            QStringLiteral(" AND UPPER(CTR_CLIENTES.TX_ESTADO COLLATE PXW_INTL850) = :SEL_ESTADO");
+        s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.TX_ESTADO COLLATE PXW_INTL850) = "
+                                  "CAST(:SEL_ESTADO AS VARCHAR(250))");
         s.params.insert(QStringLiteral("SEL_ESTADO"), c.estado.trimmed().toUpper());
     }
 

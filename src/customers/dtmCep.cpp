@@ -5,6 +5,7 @@
 #include "system/IniFile.h"
 #include "system/dtmSistema.h"
 
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -107,7 +108,7 @@ TdtmCep::Result TdtmCep::BuscarPorCep(const QString& cep) {
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     reply->deleteLater();
 
     if (timedOut) {

@@ -4,6 +4,7 @@
 #include "system/Context.h"
 #include "system/dtmSistema.h"
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -127,7 +127,9 @@ TEST_F(CepTest, FoundAddressIsWrittenIntoTheCustomer) {
     dialogs.inputs.enqueue(QStringLiteral("01001-000"));
     ASSERT_TRUE(cep->BuscarPeloCep(quennet->tblClientes)) << dialogs.lastText().toStdString();
     EXPECT_EQ(server.requested, QList<QByteArray>{"/ws/01001000/json/"});
-    EXPECT_EQ(dialogs.shown.size(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1); // the input box alone
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Busca de CEP"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Informe o CEP (somente números)"));
     EXPECT_EQ(quennet->tblClientes.state(), Dataset::State::Edit);
     EXPECT_EQ(address(), (QStringList{"01001-000", "Praça da Sé", "42", "lado ímpar", "Sé",
                                       "São Paulo", "SP", "3550308"}));
@@ -159,8 +161,8 @@ TEST_F(CepTest, FailuresLeaveTheCustomerAsItWas) {
         server.requested.clear();
         dialogs.inputs.enqueue(QString::fromUtf8(c.typed));
         EXPECT_FALSE(cep->BuscarPeloCep(quennet->tblClientes));
-        ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{"Informe o CEP (somente números)", QString::fromUtf8(c.message)}));
         EXPECT_EQ(server.requested.size(), c.asked ? 1 : 0);
         EXPECT_EQ(quennet->tblClientes.state(), Dataset::State::Browse);
         EXPECT_EQ(address(), before);
@@ -169,7 +171,7 @@ TEST_F(CepTest, FailuresLeaveTheCustomerAsItWas) {
     dialogs.clear();
     dialogs.inputs.enqueue(std::nullopt);
     EXPECT_FALSE(cep->BuscarPeloCep(quennet->tblClientes));
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.size(), 1); // the input box alone
 }
 
 TEST_F(CepTest, NoServiceAtTheAddressIsAClearMessage) {

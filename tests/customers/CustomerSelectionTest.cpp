@@ -73,6 +73,8 @@ TEST_F(CustomerSelectionTest, NameFindsExactlyWhatWasTyped) {
         {"%", {QStringLiteral("100% Limpeza")}},
         {"_", {QStringLiteral("a_b Serviços")}},
         {"'", {QStringLiteral("O'Brien Consultoria")}},
+        // Longer than the column: nothing can hold it.
+        {"O'Brien Consultoria e Assessoria Empresarial em Gestão de Serviços Ltda", {}},
     };
     for (const Case& c : cases) {
         CustomerCriteria criteria;

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QXmlStreamReader>
 
 namespace {
@@ -110,14 +109,12 @@ protected:
                                               const char* kind, const QString& fileName) {
         auto w = std::make_unique<TfrmExportarClientes>(context, nullptr, criteria);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         for (const char* caption : {format, kind}) {
             for (QRadioButton* b : w->findChildren<QRadioButton*>())
-                if (b->text() == QString::fromUtf8(caption))
-                    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+                if (b->text() == QString::fromUtf8(caption)) b->click();
         }
         saveDialogs.fileNames.enqueue(fileName);
-        QTest::mouseClick(w->btnExportar, Qt::LeftButton);
+        w->btnExportar->click();
         return w;
     }
     QString path(const QString& name) const { return files.path() + QLatin1Char('/') + name; }
@@ -169,9 +166,8 @@ TEST_F(ExportarClientesTest, EmailListAsSemicolonCsv) {
 
 // The full register with segment and activity; quotes, separators and line breaks quoted.
 TEST_F(ExportarClientesTest, FullRegisterAsCommaCsv) {
-    CustomerCriteria c;
-    c.nome = QStringLiteral("a");
-    auto w = run(c, "CSV (,)", "Cadastro Completo", path(QStringLiteral("completo.csv")));
+    auto w = run(CustomerCriteria(), "CSV (,)", "Cadastro Completo",
+                 path(QStringLiteral("completo.csv")));
     const QList<QByteArray> lines = contents(QStringLiteral("completo.csv")).split('\n');
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(
