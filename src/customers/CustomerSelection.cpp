@@ -4,6 +4,10 @@
 
 namespace {
 
+// Longer than any text column a criterion searches; its pattern (every character escaped,
+// plus the two "%") fits the VARCHAR(520) the parameters are cast to.
+constexpr int kLongestText = 255;
+
 // A whole number from `low` to `high`, surrounding spaces allowed.
 bool numberIn(const QString& typed, int low, int high, int* value) {
     bool ok = false;
@@ -65,14 +69,22 @@ CustomerSelectionSql CustomerSelection::build(const CustomerCriteria& c) {
                           {c.cidade, "TX_CIDADE", "SEL_CIDADE"}};
     for (const Text& t : texts) {
         if (t.typed.isEmpty()) continue;
+        // No column searched here holds more than kLongestText characters: a longer text
+        // cannot be in any customer, and its pattern would not fit the parameter.
+        if (t.typed.size() > kLongestText) {
+            s.where += QStringLiteral(" AND 1=0");
+            continue;
+        }
         s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.%1 COLLATE PXW_INTL850) LIKE CAST(:%2 "
-                                  "AS VARCHAR(250)) ESCAPE '\\'")
+                                  "AS VARCHAR(520)) ESCAPE '\\'")
                        .arg(QLatin1String(t.column), QLatin1String(t.param));
         s.params.insert(QLatin1String(t.param), containsPattern(t.typed));
     }
-    if (!c.estado.trimmed().isEmpty()) {
+    if (c.estado.trimmed().size() > kLongestText) {
+        s.where += QStringLiteral(" AND 1=0");
+    } else if (!c.estado.trimmed().isEmpty()) {
         s.where += QStringLiteral(" AND UPPER(CTR_CLIENTES.TX_ESTADO COLLATE PXW_INTL850) = "
-                                  "CAST(:SEL_ESTADO AS VARCHAR(250))");
+                                  "CAST(:SEL_ESTADO AS VARCHAR(520))");
         s.params.insert(QStringLiteral("SEL_ESTADO"), c.estado.trimmed().toUpper());
     }
 

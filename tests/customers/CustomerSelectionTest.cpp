@@ -81,6 +81,14 @@ TEST_F(CustomerSelectionTest, NameFindsExactlyWhatWasTyped) {
         criteria.nome = QString::fromUtf8(c.typed);
         EXPECT_EQ(select(criteria), c.found) << c.typed;
     }
+    CustomerCriteria pasted; // as much as a line editor takes
+    pasted.nome = QString(32000, QLatin1Char('%'));
+    pasted.cidade = QString(20000, QLatin1Char('x'));
+    EXPECT_TRUE(select(pasted).isEmpty());
+    pasted = CustomerCriteria(); // the longest text still searched: every character escaped
+    pasted.nome = QString(255, QLatin1Char('_'));
+    pasted.estado = QString(255, QLatin1Char('S'));
+    EXPECT_TRUE(select(pasted).isEmpty());
     EXPECT_EQ(count(QStringLiteral("CTR_CLIENTES")), 9);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.lastText().toStdString();
 }
