@@ -12,7 +12,7 @@ PACKAGES=(
   libzint-dev libxlsxwriter-dev libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev
   xdg-utils xvfb x11-utils imagemagick poppler-utils zbar-tools fonts-dejavu-core
-  fonts-liberation2 qt6-translations-l10n ccache
+  fonts-liberation2 qt6-translations-l10n ccache unzip
 )
 
 missing=()

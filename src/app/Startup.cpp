@@ -2,6 +2,7 @@
 
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
+#include "customers/dtmCep.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
 #include "finance/FinanceWindows.h"
@@ -103,6 +104,7 @@ KestrelSession::~KestrelSession() {
     m_main.reset();
     m_ambrel.reset();
     m_quennet.reset();
+    m_cep.reset();
     m_temp.reset();
     m_sistema.reset();
 }
@@ -131,6 +133,9 @@ bool KestrelSession::start() {
 
     // The remaining data modules, in their order (postal codes, CRM, financial, human
     // resources, stock, services, production, labour outsourcing): those this version has.
+    m_cep = std::make_unique<TdtmCep>(*m_sistema);
+    m_cep->DataModuleCreate();
+    m_context.cep = m_cep.get();
     m_quennet = std::make_unique<TdtmQuennet>(*m_sistema);
     if (!m_quennet->DataModuleCreate() || m_dialogs.programEnded()) return false;
     m_context.quennet = m_quennet.get();

@@ -12,6 +12,7 @@ class Dialogs;
 class QTextStream;
 class QWidget;
 class TdtmAmbrel;
+class TdtmCep;
 class TdtmQuennet;
 class TdtmSistema;
 class TdtmTemp;
@@ -60,6 +61,7 @@ private:
     WindowRegistry m_windows;
     Context m_context;
     std::unique_ptr<TdtmTemp> m_temp;
+    std::unique_ptr<TdtmCep> m_cep;
     std::unique_ptr<TdtmQuennet> m_quennet;
     std::unique_ptr<TdtmAmbrel> m_ambrel;
     // Windows go before the data modules they read.

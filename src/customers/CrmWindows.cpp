@@ -3,9 +3,18 @@
 #include "customers/cadAtividades.h"
 #include "customers/cadPerfisClientes.h"
 #include "customers/cadSegmentos.h"
+#include "customers/frmExportarClientes.h"
 #include "forms/WindowRegistry.h"
 
 void CrmWindows::registerAll(WindowRegistry& windows) {
+    // Opened by the customer window with its "Selecionar" criteria (a CustomerCriteria).
+    windows.add(QStringLiteral("TfrmExportarClientes"),
+                [](Context& c, QWidget* parent, const QVariant& argument) {
+                    return new TfrmExportarClientes(c, parent,
+                                                    argument.canConvert<CustomerCriteria>()
+                                                        ? argument.value<CustomerCriteria>()
+                                                        : CustomerCriteria());
+                });
     windows.add(QStringLiteral("TcadPerfisClientes"), [](Context& c, QWidget* parent, const QVariant&) {
         return new TcadPerfisClientes(c, parent);
     });

@@ -3,6 +3,7 @@
 class Dialogs;
 class TdtmSistema;
 class TdtmTemp;
+class TdtmCep;
 class TdtmQuennet;
 class TdtmAmbrel;
 class TdtmKestrel;
@@ -15,6 +16,7 @@ struct Context {
     Dialogs* dialogs = nullptr;
     TdtmSistema* sistema = nullptr;
     TdtmTemp* temp = nullptr;
+    TdtmCep* cep = nullptr;         // postal-code lookup
     TdtmQuennet* quennet = nullptr; // financial: configuration, accounts, customers, receivables
     TdtmAmbrel* ambrel = nullptr;   // CRM catalogs
     TdtmKestrel* kestrel = nullptr; // services
