@@ -38,10 +38,11 @@ mkdir -p "$FIREBIRD_LOCK"
 if [ "${KESTREL_SANITIZERS:-1}" != 0 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=RelWithDebInfo scripts/setup.sh \
     -DKESTREL_SANITIZE=ON -DKESTREL_BENCH=OFF
-  # detect_leaks=0: the embedded Firebird engine and Qt's plugin loader keep allocations
-  # until the process ends, which LeakSanitizer would report as leaks at every exit.
-  # abort_on_error / halt_on_error: the first report ends the test program, so ctest fails.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:halt_on_error=1}
+  # Leaks are reported too, except those of the Firebird client library and its engine,
+  # which keep allocations until the process ends (scripts/lsan.supp). The first report
+  # ends the test program, so ctest fails.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   (cd build-asan && ctest --output-on-failure -j2 "$@")
 fi
