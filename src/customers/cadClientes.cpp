@@ -636,9 +636,11 @@ void TcadClientes::buildFinanceiro() {
     tabFinanceiro = new QWidget(pcClientes);
     tabFinanceiro->setObjectName(QStringLiteral("tabFinanceiro"));
     auto* v = new QVBoxLayout(tabFinanceiro);
-    auto* g = new QGridLayout;
-    v->addLayout(g);
-    QWidget* p = tabFinanceiro;
+    m_financeiroCampos = new QWidget(tabFinanceiro);
+    auto* g = new QGridLayout(m_financeiroCampos);
+    g->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_financeiroCampos);
+    QWidget* p = m_financeiroCampos;
     edtLimite = place(g, 0, 0, QStringLiteral("Limite de Crédito"), boundEdit(c, "VL_LIMITE", p));
     edtDisponivel = place(g, 0, 2, QStringLiteral("Limite Disponível"),
                           readOnly(boundEdit(c, "VL_DISPONIVEL", p)));
@@ -657,7 +659,7 @@ void TcadClientes::buildFinanceiro() {
         d->setFocusPolicy(Qt::NoFocus);
     }
     connect(edtLimite, &QLineEdit::editingFinished, this, &TcadClientes::edtLimiteExit);
-    grdRecebimentos = new DBGrid(p);
+    grdRecebimentos = new DBGrid(tabFinanceiro);
     grdRecebimentos->setObjectName(QStringLiteral("grdRecebimentos"));
     grdRecebimentos->setDataset(&q().tblClientesRecebimentos);
     grdRecebimentos->datasetModel()->setColumns(
@@ -893,8 +895,10 @@ bool TcadClientes::FormKeyDown(QKeyEvent* event) {
 
 void TcadClientes::setEditingAreas(bool on) {
     m_areasEnabled = on;
-    for (QWidget* w : {static_cast<QWidget*>(grpCabecalho), tabInformacoes, tabEnderecos, TabSheet1,
-                       tabFinanceiro, tabHistorico})
+    // "Informações" keeps its sub-page tabs and "&Financeiro" its receivables list usable, so
+    // the equipment and the receivables (both read-only) can be looked at while browsing.
+    for (QWidget* w : {static_cast<QWidget*>(grpCabecalho), tabAdicionais, tabComerciais,
+                       tabEnderecos, TabSheet1, m_financeiroCampos, tabHistorico})
         w->setEnabled(on);
 }
 
@@ -929,6 +933,7 @@ void TcadClientes::relabel() {
 }
 
 void TcadClientes::updateEmailButtons() {
+    if (!q().tblClientes.isActive()) return;
     btnEmail->setEnabled(!text(q().tblClientes, "TX_EMAIL").isEmpty());
     Dataset& k = q().tblClientesContatos;
     btnEmailContato->setEnabled(k.isActive() && !k.isEmpty() && !text(k, "TX_EMAIL").isEmpty());

@@ -274,6 +274,7 @@ private:
     QVariantMap m_listParams;
     QString m_jumpFrom; // while the list starts at a jumped-to name: that name
     QLabel* m_listPanel = nullptr;
+    QWidget* m_financeiroCampos = nullptr; // the fields of "&Financeiro", above its list
     QVariant m_limitBefore;
     bool m_limitRed = false;
     bool m_areasEnabled = false;

@@ -130,6 +130,10 @@ TEST_F(CadClientesTest, LayoutListAndEditingState) {
     EXPECT_FALSE(w->grpCabecalho->isEnabled());
     EXPECT_FALSE(w->TabSheet1->isEnabled());
     EXPECT_TRUE(w->tabSelecionar->isEnabled());
+    EXPECT_FALSE(w->tabComerciais->isEnabled());
+    EXPECT_FALSE(w->edtLimite->isEnabled());
+    EXPECT_TRUE(w->tabEquipamentos->isEnabled()); // read-only lists: viewable while browsing
+    EXPECT_TRUE(w->grdRecebimentos->isEnabled());
     EXPECT_EQ(w->lblNome->text(), QStringLiteral("Razão Social"));
 
     // "Inativos": the person shows the person's labels and fields.
