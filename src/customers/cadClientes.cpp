@@ -3,6 +3,7 @@
 #include "core/CommonFunctions.h"
 #include "core/DocumentChecks.h"
 #include "customers/EtiquetasClientes.h"
+#include "customers/RelatoriosClientes.h"
 #include "customers/dtmAmbrel.h"
 #include "db/Connection.h"
 #include "db/Dataset.h"
@@ -220,6 +221,12 @@ void TcadClientes::openDatasets() {
         "SELECT * FROM SRV_EQUIPAMENTOS WHERE ID_CLIENTE = :ID_CLIENTE ORDER BY TX_DESCRICAO"));
     tblEquipamentos->setMasterSource(
         &q().tblClientes, {{QStringLiteral("ID_CLIENTE"), QStringLiteral("ID_CLIENTE")}});
+    // The customer's sales, for the record card (read only while it prints).
+    tblMovimento = new Dataset(conn, this);
+    tblMovimento->setSql(QStringLiteral(
+        "SELECT * FROM STR_CLIENTES_MOVIMENTO WHERE ID_CLIENTE = :ID_CLIENTE ORDER BY DT_VENDA"));
+    tblMovimento->setMasterSource(&q().tblClientes,
+                                  {{QStringLiteral("ID_CLIENTE"), QStringLiteral("ID_CLIENTE")}});
     tblVendedores = new Dataset(conn, this);
     tblVendedores->setSql(
         QStringLiteral("SELECT ID_VENDEDOR, TX_NOME FROM STR_VENDEDORES ORDER BY TX_NOME"));
@@ -1488,9 +1495,88 @@ void TcadClientes::btnSelecionarClick() { /* HOOK: CustomerSelection builds and 
                                              selection */
 }
 void TcadClientes::imprimirRelatorio(const QString& report) {
-    if (report.startsWith(QLatin1String("Etiquetas")))
+    if (report.startsWith(QLatin1String("Etiquetas"))) {
         imprimirEtiquetas(report.contains(QLatin1String("Contatos")));
-    // HOOK: "Relação de Clientes" and the three record cards are not built yet.
+        return;
+    }
+    if (isEditing()) {
+        dialogs().message(pendingChangesText(), Dialogs::Kind::Confirmation);
+        return;
+    }
+    if (report == QLatin1String("Relação de Clientes")) {
+        // The customers of the list shown, read for the report alone (walking the list on
+        // screen would re-read every customer's details on the way).
+        const QStringList fields{QStringLiteral("CD_CLIENTE"),  QStringLiteral("TX_NOME"),
+                                 QStringLiteral("TX_ENDERECO"), QStringLiteral("TX_BAIRRO"),
+                                 QStringLiteral("TX_CIDADE"),   QStringLiteral("TX_ESTADO"),
+                                 QStringLiteral("TX_TELEFONE"), QStringLiteral("TX_EMAIL"),
+                                 QStringLiteral("TX_CONTATO")};
+        const QString condition = currentCondition();
+        Query list(
+            sistema()->connection(),
+            QStringLiteral("SELECT %1 FROM CTR_CLIENTES%2 ORDER BY TX_NOME")
+                .arg(fields.join(QStringLiteral(", ")),
+                     condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
+        list.bindAll(m_listParams);
+        if (!list.exec()) return;
+        MemoryPipeline pipeline(QStringLiteral("Clientes"), fields);
+        while (list.next()) {
+            QVariantList values;
+            for (int i = 0; i < fields.size(); ++i)
+                values << list.value(i);
+            pipeline.addRow(values);
+        }
+        Report r{QStringLiteral("Relação de Clientes"), relatorios::relacaoClientes(), {}};
+        r.pipelines.add(&pipeline);
+        PreviewReport(context(), r, this);
+        return;
+    }
+    Dataset& c = q().tblClientes;
+    if (c.isEmpty()) return;
+    Report r;
+    if (report == QLatin1String("Ficha Cadastral"))
+        r = Report{QStringLiteral("Ficha Cadastral de Cliente"), relatorios::fichaCadastral(), {}};
+    else if (report == QLatin1String("Ficha do Cliente"))
+        r = Report{QStringLiteral("Ficha de Cliente"), relatorios::fichaCliente(), {}};
+    else
+        r = Report{
+            QStringLiteral("Ficha Financeira de Cliente"), relatorios::fichaFinanceira(), {}};
+    waitCursor();
+    tblMovimento->open();
+    Dataset* historico = ambrel() ? &ambrel()->tblClientesHistorico : nullptr;
+    // The card shows the history entries marked for it.
+    if (historico) {
+        historico->setFilter([](const Dataset& d) {
+            return d.value(QStringLiteral("TP_SELECIONADO")).toString() == S;
+        });
+        historico->setFiltered(true);
+    }
+    DatasetPipeline cliente(QStringLiteral("Cliente"), c, DatasetPipeline::Rows::Current);
+    DatasetPipeline contatos(QStringLiteral("Contatos"), q().tblClientesContatos);
+    DatasetPipeline comerciais(QStringLiteral("Comerciais"), q().tblClientesComerciais);
+    DatasetPipeline bancos(QStringLiteral("Bancos"), q().tblClientesBancos);
+    DatasetPipeline recebimentos(QStringLiteral("Recebimentos"), q().tblClientesRecebimentos);
+    DatasetPipeline movimento(QStringLiteral("Movimento"), *tblMovimento);
+    for (ReportPipeline* p : std::initializer_list<ReportPipeline*>{
+             &cliente, &contatos, &comerciais, &bancos, &recebimentos, &movimento})
+        r.pipelines.add(p);
+    std::unique_ptr<DatasetPipeline> history;
+    if (historico) {
+        history = std::make_unique<DatasetPipeline>(QStringLiteral("Historico"), *historico);
+        r.pipelines.add(history.get());
+    }
+    restoreCursor();
+    PreviewReport(context(), r, this);
+    if (historico) historico->setFiltered(false);
+    tblMovimento->close();
+}
+
+QString TcadClientes::currentCondition() const {
+    QString condition = m_listWhere;
+    if (q().tblClientes.isFiltered() && m_listName == QLatin1String("Sem E-Mail"))
+        condition = (condition.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition)) +
+                    QStringLiteral("(TX_EMAIL = '' OR TX_EMAIL IS NULL)");
+    return condition;
 }
 
 void TcadClientes::imprimirEtiquetas(bool contatos) {
@@ -1512,12 +1598,8 @@ void TcadClientes::imprimirEtiquetas(bool contatos) {
     }
     // The marked customers of the list shown (the whole list, whatever letter it was read
     // from), asked of the database instead of filtering the list on screen.
-    QString condition = m_listWhere;
-    if (q().tblClientes.isFiltered() && m_listName == QLatin1String("Sem E-Mail"))
-        condition = (condition.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition)) +
-                    QStringLiteral("(TX_EMAIL = '' OR TX_EMAIL IS NULL)");
-    if (!etiquetas::build(sistema()->connection(), condition, m_listParams, contatos, position,
-                          m_etiquetas))
+    if (!etiquetas::build(sistema()->connection(), currentCondition(), m_listParams, contatos,
+                          position, m_etiquetas))
         return;
     MemoryPipeline pipeline(QStringLiteral("Etiquetas"), etiquetas::fields());
     for (const QVariantList& label : std::as_const(m_etiquetas))

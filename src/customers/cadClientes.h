@@ -184,6 +184,7 @@ public:
     Dataset* tblEstados = nullptr;
     Dataset* tblEquipamentos = nullptr;
     Dataset* tblVendedores = nullptr;
+    Dataset* tblMovimento = nullptr;
 
     // The name of the current list ("Ativos", "Sem E-Mail", ...), the status bar's panel 5.
     QString listName() const;
@@ -213,8 +214,8 @@ public:
     // "&Selecionar" on the "Selecionar" page: builds the selection and reopens the list. Not
     // wired yet.
     void btnSelecionarClick();
-    // The "Impressão" menu: the two label prints; "Relação de Clientes" and the three record
-    // cards are not built yet.
+    // The "Impressão" menu by its item's caption: the list, the three record cards of the
+    // current customer and the two label prints.
     void imprimirRelatorio(const QString& report);
 
     // The mailing labels of the marked customers, from `position` on the sheet.
@@ -263,6 +264,8 @@ private:
     QString orderColumn() const;
     // The list's condition plus `extra`, for statements over the current list.
     QString listCondition(const QString& extra) const;
+    // The condition of the list shown (with the "Sem E-Mail" filter), without "WHERE".
+    QString currentCondition() const;
 
     TdtmQuennet& q() const;
     TdtmAmbrel* ambrel() const;

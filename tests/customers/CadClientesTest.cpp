@@ -676,3 +676,42 @@ TEST_F(CadClientesTest, MarkingAndMailingLabelsFromAStartPosition) {
 }
 
 } // namespace
+
+namespace {
+
+// Each report prepares its data and opens the viewer without a complaint, and leaves the
+// datasets as they were.
+TEST_F(CadClientesTest, ReportsOpenOnTheirTemplates) {
+    row(1, QStringLiteral("CLIENTE DA FICHA"));
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO CRM_CLIENTES_HISTORICO (ID_HISTORICO, ID_CLIENTE, TX_CONTATO, "
+                       "TP_SELECIONADO) VALUES (1, 100001, 'MARCADO', 'S')")));
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO CRM_CLIENTES_HISTORICO (ID_HISTORICO, ID_CLIENTE, TX_CONTATO, "
+                       "TP_SELECIONADO) VALUES (2, 100001, 'OUTRO', 'N')")));
+    TcadClientes* w = open();
+    ASSERT_TRUE(w);
+    const struct {
+        QAction* item;
+        QString stored;
+    } cases[] = {
+        {w->mnuRelacao, QStringLiteral("Relação de Clientes")},
+        {w->mnuFichaCadastral, QStringLiteral("Ficha Cadastral de Cliente")},
+        {w->mnuFichaCliente, QStringLiteral("Ficha de Cliente")},
+        {w->mnuFichaFinanceira, QStringLiteral("Ficha Financeira de Cliente")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stored.toStdString());
+        QTimer::singleShot(0, [] {
+            if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();
+        });
+        dialogs.clear();
+        k.item->trigger();
+        EXPECT_EQ(dialogs.texts().join('|').toStdString(), ""); // no error on the way
+    }
+    // The history filter of the card is gone again.
+    EXPECT_FALSE(ambrel->tblClientesHistorico.isFiltered());
+    EXPECT_EQ(ambrel->tblClientesHistorico.recordCount(), 2);
+}
+
+} // namespace
