@@ -1,5 +1,8 @@
 #include "customers/cadClientes.h"
 
+#include "customers/CustomerFieldChecks.h"
+#include "customers/dtmCep.h"
+
 #include "core/CommonFunctions.h"
 #include "core/DocumentChecks.h"
 #include "customers/EtiquetasClientes.h"
@@ -1483,13 +1486,37 @@ void TcadClientes::mnuVerificarIbgeClick() {
 
 // ------------------------------------------------------------------------------- hooks
 
-void TcadClientes::buscarCep() { /* HOOK: postal-code lookup (TdtmCep), wired by the lead */
+void TcadClientes::buscarCep() {
+    if (!context().cep) return;
+    const bool onCadastro = pcClientes->currentWidget() == TabSheet1;
+    Dataset& c = q().tblClientes;
+    if (!context().cep->BuscarPeloCep(c)) return;
+    // What "Modificar" does, then the house number, which the lookup never fills.
+    setEditingAreas(true);
+    edtNome->setFocus();
+    if (onCadastro) edtNumero->setFocus();
 }
-void TcadClientes::verificarDocumento() { /* HOOK: CustomerFieldChecks on the document field */
+
+namespace {
+// A check that failed is a message only; the record can still be saved.
+void showCheck(Dialogs& dialogs, const FieldCheck& check, QWidget* field) {
+    if (!check.failed()) return;
+    dialogs.message(check.message);
+    if (check.refocus) field->setFocus();
 }
-void TcadClientes::verificarInscricao() { /* HOOK: CustomerFieldChecks on the state registration */
+} // namespace
+
+void TcadClientes::verificarDocumento() {
+    if (!q().tblClientes.isEditing()) return;
+    showCheck(dialogs(), CustomerFieldChecks::documentLeft(q().tblClientes), edtDocumento);
 }
-void TcadClientes::verificarEstado() { /* HOOK: CustomerFieldChecks on the state field */
+void TcadClientes::verificarInscricao() {
+    if (!q().tblClientes.isEditing()) return;
+    showCheck(dialogs(), CustomerFieldChecks::registrationLeft(q().tblClientes), edtIdentidade);
+}
+void TcadClientes::verificarEstado() {
+    if (!q().tblClientes.isEditing()) return;
+    showCheck(dialogs(), CustomerFieldChecks::stateLeft(q().tblClientes), edtEstado);
 }
 void TcadClientes::btnSelecionarClick() { /* HOOK: CustomerSelection builds and applies the
                                              selection */

@@ -36,7 +36,7 @@ TcadPrazosRecebimento::TcadPrazosRecebimento(Context& context, QWidget* parent)
     new QVBoxLayout(tbsDiasFixos);
     pgcPrazos->addTab(tbsParcelados, QStringLiteral("Parcelados"));
     pgcPrazos->addTab(tbsDiasFixos, QStringLiteral("Dias Fixos"));
-    clientLayout()->replaceWidget(grdLista, pgcPrazos);
+    delete clientLayout()->replaceWidget(grdLista, pgcPrazos); // the returned item is ours
     clientLayout()->setStretchFactor(pgcPrazos, 1);
     connect(pgcPrazos, &QTabWidget::currentChanged, this, &TcadPrazosRecebimento::pgcPrazosChange);
     pgcPrazosChange(0);

@@ -539,6 +539,28 @@ TEST_F(CadClientesTest, CityFillsStateAndCode_NewCatalogValues_CreditAndMail) {
     EXPECT_EQ(c().state(), Dataset::State::Browse) << dialogs.texts().join('|').toStdString();
 }
 
+// Leaving the state, registration and document fields checks them; a failure is a message
+// only, and the customer can still be saved.
+TEST_F(CadClientesTest, LeavingDocumentFieldsChecksThem) {
+    TcadClientes* w = open();
+    ASSERT_TRUE(w);
+    adicionar(QStringLiteral("11222333000181")); // a valid CNPJ: a company
+    ASSERT_TRUE(c().isEditing());
+    type(w->edtNome, QStringLiteral("EMPRESA"));
+    dialogs.clear();
+    type(w->edtEstado, QStringLiteral("XX"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Estado Inválido")});
+    EXPECT_EQ(QApplication::focusWidget(), w->edtEstado) << "back on the state";
+    dialogs.clear();
+    type(w->edtEstado, QStringLiteral("SP"));
+    EXPECT_TRUE(messages().isEmpty());
+    dialogs.clear();
+    type(w->edtIdentidade, QStringLiteral("123"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Inscrição Estadual Inválida")});
+    click(DBNavigator::Post);
+    EXPECT_EQ(c().state(), Dataset::State::Browse) << "saved all the same";
+}
+
 TEST_F(CadClientesTest, ConvertingToProspectAndCheckingCityCodes) {
     row(1, QStringLiteral("CONVERTIDO"), QStringLiteral(", TP_CLIENTE, TX_CIDADE"),
         QStringLiteral(", 'J', 'Campinas '"));

@@ -64,8 +64,11 @@ protected:
         auto v = std::make_unique<TfrmVisualizarRelatorio>(context, report);
         v->show();
         bool done = false;
-        QObject::connect(v.get(), &TfrmVisualizarRelatorio::generated, [&done] { done = true; });
+        // Only while waiting here: a later regeneration must not reach this frame's flag.
+        const QMetaObject::Connection c = QObject::connect(
+            v.get(), &TfrmVisualizarRelatorio::generated, [&done] { done = true; });
         EXPECT_TRUE(waitUntil([&] { return done; }));
+        QObject::disconnect(c);
         return v;
     }
     int storedRows() {
