@@ -1,6 +1,8 @@
 #include "customers/cadClientes.h"
 
+#include "core/Formats.h"
 #include "customers/CustomerFieldChecks.h"
+#include "customers/CustomerSelection.h"
 #include "customers/dtmCep.h"
 
 #include "core/CommonFunctions.h"
@@ -315,7 +317,8 @@ void TcadClientes::buildMenus() {
             return;
         }
         if (context().windows)
-            context().windows->open(QStringLiteral("TfrmExportarClientes"), context(), this);
+            context().windows->open(QStringLiteral("TfrmExportarClientes"), context(), this,
+                                    QVariant::fromValue(criteria()));
     });
 }
 
@@ -815,6 +818,9 @@ void TcadClientes::buildSelecionar() {
     connect(grdSelecao, &QAbstractItemView::doubleClicked, this,
             &TcadClientes::grdSelecaoDoubleClick);
     pcClientes->insertTab(5, tabSelecionar, QStringLiteral("Selecionar"));
+    connect(pcClientes, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcClientes->currentWidget() == tabSelecionar) fillSelecionarLists();
+    });
 }
 
 void TcadClientes::buildProcurar() {
@@ -1518,8 +1524,78 @@ void TcadClientes::verificarEstado() {
     if (!q().tblClientes.isEditing()) return;
     showCheck(dialogs(), CustomerFieldChecks::stateLeft(q().tblClientes), edtEstado);
 }
-void TcadClientes::btnSelecionarClick() { /* HOOK: CustomerSelection builds and applies the
-                                             selection */
+CustomerCriteria TcadClientes::criteria() const {
+    CustomerCriteria k;
+    auto text = [this](const char* caption) {
+        auto* e = qobject_cast<QLineEdit*>(criterios.value(QString::fromUtf8(caption)));
+        return e ? e->text() : QString();
+    };
+    auto chosen = [this](const char* caption) {
+        auto* b = qobject_cast<QComboBox*>(criterios.value(QString::fromUtf8(caption)));
+        return b ? b->currentData() : QVariant();
+    };
+    if (auto* sit = qobject_cast<QComboBox*>(criterios.value(QStringLiteral("Situação"))))
+        k.situacao =
+            QStringList{QString(), QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("B")}
+                .value(sit->currentIndex());
+    k.nome = text("Nome");
+    k.endereco = text("Endereço");
+    k.telefone = text("Telefone");
+    k.bairro = text("Bairro");
+    k.cidade = text("Cidade");
+    k.estado = text("Estado");
+    k.diaInicio = text("Dia Inicio");
+    k.diaTermino = text("Dia Término");
+    k.mesNascimento = text("Mês Nascimento");
+    k.idPerfil = chosen("Perfil");
+    k.idVendedor = chosen("Vendedor");
+    k.idCentroCusto = chosen("Loja");
+    k.idSegmento = chosen("Segmento");
+    if (auto* from = findChild<QLineEdit*>(QStringLiteral("sel_PeriodoInicio")))
+        k.vendaInicio = formats::parseDate(from->text()).value_or(QDate());
+    if (auto* to = findChild<QLineEdit*>(QStringLiteral("sel_PeriodoFim")))
+        k.vendaFim = formats::parseDate(to->text()).value_or(QDate());
+    return k;
+}
+
+void TcadClientes::fillSelecionarLists() {
+    // Each list starts with an empty item: no criterion.
+    auto fill = [this](const char* caption, Dataset* list, const char* key, const char* text) {
+        auto* box = qobject_cast<QComboBox*>(criterios.value(QString::fromUtf8(caption)));
+        if (!box || !list) return;
+        const QVariant kept = box->currentData();
+        box->clear();
+        box->addItem(QString(), QVariant());
+        if (!list->isActive() && !list->open()) return;
+        list->fetchAll();
+        const int k = list->fieldIndex(QLatin1String(key));
+        const int t = list->fieldIndex(QLatin1String(text));
+        for (int row = 0; k >= 0 && t >= 0 && row < list->fetchedCount(); ++row)
+            box->addItem(list->valueAt(row, t).toString(), list->valueAt(row, k));
+        box->setCurrentIndex(std::max(0, box->findData(kept)));
+    };
+    if (ambrel()) {
+        fill("Perfil", &ambrel()->tblPerfisClientes, "ID_PERFIL", "TX_DESCRICAO");
+        fill("Segmento", &ambrel()->tblSegmentos, "ID_SEGMENTO", "TX_DESCRICAO");
+    }
+    fill("Vendedor", tblVendedores, "ID_VENDEDOR", "TX_NOME");
+    fill("Loja", &q().tblCentrosCusto, "ID_CENTROCUSTO", "TX_TITULO");
+}
+
+void TcadClientes::btnSelecionarClick() {
+    const CustomerSelectionSql sel = CustomerSelection::build(criteria());
+    if (!sel.ok) {
+        dialogs().message(sel.error);
+        const char* field =
+            sel.invalidField == CustomerSelectionSql::Field::DiaInicio    ? "Dia Inicio"
+            : sel.invalidField == CustomerSelectionSql::Field::DiaTermino ? "Dia Término"
+                                                                          : "Mês Nascimento";
+        if (QWidget* w = criterios.value(QString::fromUtf8(field))) w->setFocus();
+        return;
+    }
+    if (!applyList(QStringLiteral("1=1") + sel.where, sel.params, QStringLiteral("Seleção")))
+        return;
+    if (sel.byBirthDate) q().tblClientes.setOrderBy(QStringLiteral("DT_NASCIMENTO"));
 }
 void TcadClientes::imprimirRelatorio(const QString& report) {
     if (report.startsWith(QLatin1String("Etiquetas"))) {

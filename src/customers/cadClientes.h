@@ -1,4 +1,5 @@
 #pragma once
+#include "customers/CustomerSelection.h"
 #include "forms/mstCadastro.h"
 
 #include <QPointer>
@@ -205,15 +206,17 @@ public:
     void grdSelecaoDoubleClick();
 
     // --- hooks for the parts built separately (wired by whoever lands them) ------------------
-    // "Buscar pelo CEP" (F2): the postal-code lookup. Not wired yet.
+    // "Buscar pelo CEP" (F2): the postal-code lookup.
     void buscarCep();
-    // Leaving the document, state-registration and state fields: their checks. Not wired yet.
+    // Leaving the document, state-registration and state fields: their checks.
     void verificarDocumento();
     void verificarInscricao();
     void verificarEstado();
-    // "&Selecionar" on the "Selecionar" page: builds the selection and reopens the list. Not
-    // wired yet.
+    // "&Selecionar" on the "Selecionar" page: builds the selection and reopens the list.
     void btnSelecionarClick();
+    // The criteria of the "Selecionar" page as they stand (also what the export reads).
+    CustomerCriteria criteria() const;
+    void fillSelecionarLists();
     // The "Impressão" menu by its item's caption: the list, the three record cards of the
     // current customer and the two label prints.
     void imprimirRelatorio(const QString& report);

@@ -561,6 +561,38 @@ TEST_F(CadClientesTest, LeavingDocumentFieldsChecksThem) {
     EXPECT_EQ(c().state(), Dataset::State::Browse) << "saved all the same";
 }
 
+// "&Selecionar" reads the page's criteria: typed text is found as typed, and a day that is
+// not a number is refused next to its field without reaching the database.
+TEST_F(CadClientesTest, SelecionarFindsWhatWasTypedAndRefusesABadDay) {
+    row(1, QStringLiteral("O'BRIEN SERVICOS"));
+    row(2, QStringLiteral("OBRIEN LTDA"));
+    row(3, QStringLiteral("DESCONTO 100% LTDA"));
+    TcadClientes* w = open();
+    ASSERT_TRUE(w);
+    w->pcClientes->setCurrentWidget(w->tabSelecionar);
+    QApplication::processEvents();
+    auto* nome = w->findChild<QLineEdit*>(QStringLiteral("sel_Nome"));
+    auto* dia = w->findChild<QLineEdit*>(QStringLiteral("sel_Dia Inicio"));
+    ASSERT_TRUE(nome && dia);
+    const struct {
+        const char* typed;
+        int found;
+    } cases[] = {{"o'brien", 1}, {"100%", 1}, {"BRIEN", 2}, {"1;DROP", 0}};
+    for (const auto& k : cases) {
+        type(nome, QString::fromUtf8(k.typed));
+        QTest::mouseClick(w->btnSelecionar, Qt::LeftButton);
+        EXPECT_EQ(c().recordCount(), k.found) << k.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty());
+    type(nome, QString());
+    type(dia, QStringLiteral("x1"));
+    QTest::mouseClick(w->btnSelecionar, Qt::LeftButton);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(QStringLiteral("Dia Inicio")));
+    EXPECT_EQ(QApplication::focusWidget(), dia);
+    EXPECT_FALSE(dialogs.ended);
+}
+
 TEST_F(CadClientesTest, ConvertingToProspectAndCheckingCityCodes) {
     row(1, QStringLiteral("CONVERTIDO"), QStringLiteral(", TP_CLIENTE, TX_CIDADE"),
         QStringLiteral(", 'J', 'Campinas '"));
