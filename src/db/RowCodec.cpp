@@ -373,8 +373,12 @@ bool RowCodec::coerce(FieldType type, const QVariant& in, QVariant& out) {
                 const QTime tm2 =
                     tm.isValid() ? tm : QTime::fromString(s.mid(11), QStringLiteral("HH:mm"));
                 dt = tm2.isValid() ? QDateTime(*d, tm2) : QDateTime();
-            } else
+            } else if (!s.startsWith(QLatin1Char('0')) && !s.startsWith(QLatin1Char('+')) &&
+                       !s.startsWith(QLatin1Char('-'))) {
+                // Text the program writes itself ("2026-03-04"); never a signed or
+                // zero-padded year.
                 dt = QDateTime::fromString(s, Qt::ISODate);
+            }
         }
         if (!dt.isValid()) return false;
         out = type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);

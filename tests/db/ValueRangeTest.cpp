@@ -91,6 +91,8 @@ TEST_F(ValueRange, DatasetRefusesWhatTheColumnCannotHoldNamingTheField) {
         {"DT_DATA", QDate(50, 1, 1), "fora do intervalo aceito (01/01/0100 a 31/12/9999)", true},
         // A typed year is never zero-padded: "0050" is no date at all.
         {"DT_DATA", QStringLiteral("01/01/0050"), "DT_DATA", false},
+        {"DT_DATA", QStringLiteral("0024-01-01"), "DT_DATA", false},
+        {"DT_DATA", QStringLiteral("+2024-01-01"), "DT_DATA", false},
         {"PR_DESCONTO", QStringLiteral("999999999999999"),
          "não é um número válido para o campo Desconto", false},
         {"PR_DESCONTO", QStringLiteral("0.125"),
