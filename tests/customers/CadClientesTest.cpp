@@ -1,4 +1,4 @@
-#include "finance/QuennetFixture.h"
+#include "customers/CrmFixture.h"
 #include "support/QtPrinters.h"
 
 #include "core/CommonFunctions.h"
@@ -28,23 +28,11 @@
 
 namespace {
 
-class CadClientesTest : public QuennetFixture {
+class CadClientesTest : public CrmFixture {
 protected:
-    void SetUp() override {
-        QuennetFixture::SetUp();
-        ambrel = std::make_unique<TdtmAmbrel>(*sistema, *quennet);
-        ASSERT_TRUE(ambrel->DataModuleCreate());
-        CrmWindows::registerAll(windows);
-        context.dialogs = &dialogs;
-        context.sistema = sistema.get();
-        context.quennet = quennet.get();
-        context.ambrel = ambrel.get();
-        context.windows = &windows;
-    }
     void TearDown() override {
         window.reset();
-        ambrel.reset();
-        QuennetFixture::TearDown();
+        CrmFixture::TearDown();
     }
 
     TcadClientes* open() {
@@ -100,9 +88,6 @@ protected:
             {{QStringLiteral("ID"), id + kRowIds}, {QStringLiteral("NOME"), name}}));
     }
 
-    std::unique_ptr<TdtmAmbrel> ambrel;
-    WindowRegistry windows;
-    Context context;
     std::unique_ptr<TcadClientes> window;
 };
 

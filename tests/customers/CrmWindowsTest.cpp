@@ -1,4 +1,4 @@
-#include "finance/QuennetFixture.h"
+#include "customers/CrmFixture.h"
 
 #include "customers/CrmWindows.h"
 #include "customers/cadAtividades.h"
@@ -23,23 +23,8 @@
 
 namespace {
 
-class CrmWindowsTest : public QuennetFixture {
+class CrmWindowsTest : public CrmFixture {
 protected:
-    void SetUp() override {
-        QuennetFixture::SetUp();
-        ambrel = std::make_unique<TdtmAmbrel>(*sistema, *quennet);
-        ASSERT_TRUE(ambrel->DataModuleCreate());
-        CrmWindows::registerAll(windows);
-        context.dialogs = &dialogs;
-        context.sistema = sistema.get();
-        context.quennet = quennet.get();
-        context.ambrel = ambrel.get();
-        context.windows = &windows;
-    }
-    void TearDown() override {
-        ambrel.reset();
-        QuennetFixture::TearDown();
-    }
     template <class W>
     std::unique_ptr<W> open(const char* name) {
         auto* w = qobject_cast<W*>(windows.create(QLatin1String(name), context, nullptr));
@@ -56,10 +41,6 @@ protected:
             out << grid->datasetModel()->headerData(c, Qt::Horizontal).toString();
         return out;
     }
-
-    std::unique_ptr<TdtmAmbrel> ambrel;
-    WindowRegistry windows;
-    Context context;
 };
 
 TEST_F(CrmWindowsTest, ProfilesAndActivities) {
