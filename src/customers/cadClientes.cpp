@@ -57,6 +57,33 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// Reads a list of the values in use the first time its box takes the focus after the window
+// was opened or came back to the front: each list is a scan of the whole register, which
+// opening the window or coming back to it should not wait for.
+class UsedValuesOnFocus : public QObject {
+public:
+    UsedValuesOnFocus(QWidget* edit, Dataset* list) : QObject(edit), m_list(list) {
+        edit->installEventFilter(this);
+    }
+    void expire() { m_fresh = false; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && !m_fresh) {
+            m_fresh = true;
+            if (m_list->isActive())
+                m_list->refresh();
+            else
+                m_list->open();
+        }
+        return false;
+    }
+
+private:
+    Dataset* m_list;
+    bool m_fresh = false;
+};
+
 namespace {
 
 const QString S = QStringLiteral("S");
@@ -161,7 +188,7 @@ TcadClientes::TcadClientes(Context& context, QWidget* parent)
     setRecordDataset(&q().tblClientes);
     for (Dataset* d :
          {&q().tblClientesContatos, &q().tblClientesComerciais, &q().tblClientesBancos,
-          &q().tblClientesRecebimentos, tblEquipamentos, tblBairros, tblCidades, tblEstados})
+          &q().tblClientesRecebimentos, tblEquipamentos})
         addDataset(d);
     grdProcurar->datasetModel()->setColumns(
         {{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 60, {}, true},
@@ -215,8 +242,7 @@ void TcadClientes::openDatasets() {
                 "SELECT %1, COUNT(*) AS NR_QUANTIDADE FROM CTR_CLIENTES GROUP BY %1 ORDER BY %1")
                 .arg(QLatin1String(column)));
         d->setKeyFields({QLatin1String(column)});
-        d->open();
-        return d;
+        return d; // read when its box first takes the focus
     };
     tblBairros = used("TX_BAIRRO");
     tblCidades = used("TX_CIDADE");
@@ -485,6 +511,8 @@ void TcadClientes::buildCadastro() {
         };
         connect(list, &Dataset::reset, edit, fill);
         fill();
+        if (list == tblBairros || list == tblCidades || list == tblEstados)
+            m_usedValues << new UsedValuesOnFocus(edit, list);
     };
     offer(edtBairro, tblBairros, QStringLiteral("TX_BAIRRO"));
     offer(edtCidade, tblCidades, QStringLiteral("TX_CIDADE"));
@@ -860,6 +888,12 @@ void TcadClientes::showEvent(QShowEvent* event) {
     applyAccessRights();
     for (int i = 0; !m_initialPage.isEmpty() && i < pcClientes->count(); ++i)
         if (pcClientes->tabText(i) == m_initialPage) pcClientes->setCurrentIndex(i);
+}
+
+void TcadClientes::FormActivate() {
+    TmstCadastro::FormActivate();
+    for (UsedValuesOnFocus* u : std::as_const(m_usedValues))
+        u->expire();
 }
 
 void TcadClientes::FormClose() {

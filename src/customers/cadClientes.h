@@ -26,6 +26,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class TdtmAmbrel;
+class UsedValuesOnFocus;
 class TdtmQuennet;
 
 // The customer register: one customer with its contacts, references, equipment and
@@ -229,6 +230,7 @@ public:
     bool navPrincipalBeforeAction(DBNavigator::Button button) override;
     void dtsDBDataChange() override;
     void FormClose() override;
+    void FormActivate() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -280,6 +282,7 @@ private:
     QVariantMap m_listParams;
     QString m_jumpFrom; // while the list starts at a jumped-to name: that name
     QLabel* m_listPanel = nullptr;
+    QList<UsedValuesOnFocus*> m_usedValues; // read again after the window comes back
     QWidget* m_financeiroCampos = nullptr; // the fields of "&Financeiro", above its list
     QVariant m_limitBefore;
     bool m_limitRed = false;

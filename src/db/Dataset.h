@@ -148,6 +148,9 @@ public:
     // Rows read so far (that pass the filter), and reading on.
     int fetchedCount() const { return visibleCount(); }
     bool allFetched() const { return m_allFetched; }
+    // After a refresh that kept the position lazily, the rows past the ones read again are
+    // those read before; each is read again as it becomes current.
+    bool hasKeptRows() const { return m_staleFrom >= 0 && m_staleFrom < int(m_rows.size()); }
     bool fetchMore(); // one batch; false when nothing more came
     void fetchAll();
 

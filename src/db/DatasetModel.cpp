@@ -141,7 +141,11 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allFetched();
+    // Rows kept from before a refresh are already there to show: a view scrolled to them must
+    // not read the whole cursor again batch after batch (each kept row is read again when it
+    // becomes current, the rest when the list moves past them).
+    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allFetched() &&
+           !m_dataset->hasKeptRows();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {

@@ -92,7 +92,10 @@ void TmstCadastro::showEvent(QShowEvent* event) {
 
 void TmstCadastro::FormActivate() {
     TmstMaster::FormActivate();
-    commitAndReread();
+    // The first activation follows the opening at once: what it would read again was read
+    // a moment ago.
+    if (m_activatedBefore) commitAndReread();
+    m_activatedBefore = true;
     showIdentification();
 }
 

@@ -50,4 +50,5 @@ private:
 
     QPointer<Dataset> m_record;
     QString m_lastSearch;
+    bool m_activatedBefore = false;
 };

@@ -18,9 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -522,6 +524,33 @@ TEST_F(CadClientesTest, CityFillsStateAndCode_NewCatalogValues_CreditAndMail) {
     dialogs.clear();
     click(DBNavigator::Post);
     EXPECT_EQ(c().state(), Dataset::State::Browse) << dialogs.texts().join('|').toStdString();
+}
+
+// The cities already in use are offered while typing; reading them scans the whole register,
+// so it waits until the box takes the focus, and is done again after the window comes back.
+TEST_F(CadClientesTest, CitiesInUseAreReadWhenTheBoxTakesTheFocus) {
+    row(1, QStringLiteral("ALFA"), QStringLiteral(", TX_CIDADE"), QStringLiteral(", 'CAMPINAS'"));
+    row(2, QStringLiteral("BETA"), QStringLiteral(", TX_CIDADE"), QStringLiteral(", 'SOROCABA'"));
+    TcadClientes* w = open();
+    ASSERT_TRUE(w);
+    auto offered = [w] {
+        auto* model = qobject_cast<QStringListModel*>(w->edtCidade->completer()->model());
+        return model ? model->stringList() : QStringList{QStringLiteral("?")};
+    };
+    EXPECT_TRUE(offered().isEmpty());
+    click(DBNavigator::Edit);
+    w->edtCidade->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("CAMPINAS"), QStringLiteral("SOROCABA")}));
+    dialogs.answers.enqueue(true);
+    click(DBNavigator::Cancel);
+
+    row(3, QStringLiteral("GAMA"), QStringLiteral(", TX_CIDADE"), QStringLiteral(", 'ARARAS'"));
+    w->FormActivate(); // back to the window
+    click(DBNavigator::Edit);
+    w->edtCidade->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(offered().value(0), QStringLiteral("ARARAS"));
 }
 
 // Leaving the state, registration and document fields checks them; a failure is a message

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "db/TransactionScope.h"
 #include "support/SuiteDatabaseTest.h"
@@ -296,6 +297,14 @@ TEST_F(DatasetTest, RefreshFarDownKeepsTheRowsAndReadsThemAgainLazily) {
     c.refreshReads();
     ASSERT_TRUE(ds.refresh());
     EXPECT_FALSE(ds.allFetched()); // nothing past the first rows was read again
+    {
+        // A list scrolled to the bottom shows the kept rows and does not make the dataset
+        // read the whole cursor again to get there.
+        DatasetModel model(&ds);
+        EXPECT_EQ(model.rowCount(), ds.fetchedCount());
+        EXPECT_GT(model.rowCount(), 250);
+        EXPECT_FALSE(model.canFetchMore({}));
+    }
     EXPECT_EQ(ds.value(QStringLiteral("ID_TIPO")).toInt(), 600);
     EXPECT_EQ(ds.value(QStringLiteral("TX_NOME")).toString(), QStringLiteral("Atual"));
     // Row 500 is kept as it was until it becomes current.
