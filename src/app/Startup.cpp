@@ -16,6 +16,7 @@
 #include "system/cadConfiguracao.h"
 #include "system/dtmSistema.h"
 #include "system/dtmTemp.h"
+#include "services/ServicesWindows.h"
 #include "services/dtmKestrel.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ namespace startup {
 void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
+    ServicesWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
                 [](Context& c, QWidget* parent, const QVariant&) {
                     return new TcadConfiguracao(c, parent);

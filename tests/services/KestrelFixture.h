@@ -1,6 +1,7 @@
 #pragma once
 #include "customers/CrmFixture.h"
 
+#include "services/ServicesWindows.h"
 #include "services/dtmKestrel.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ class KestrelFixture : public CrmFixture {
 protected:
     void SetUp() override {
         CrmFixture::SetUp();
+        ServicesWindows::registerAll(windows);
         if (startServices) {
             ASSERT_TRUE(startKestrel());
         }
