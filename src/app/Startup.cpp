@@ -16,6 +16,8 @@
 #include "system/cadConfiguracao.h"
 #include "system/dtmSistema.h"
 #include "system/dtmTemp.h"
+#include "services/ServicesWindows.h"
+#include "services/dtmKestrel.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -25,6 +27,7 @@ namespace startup {
 void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
+    ServicesWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
                 [](Context& c, QWidget* parent, const QVariant&) {
                     return new TcadConfiguracao(c, parent);
@@ -102,6 +105,7 @@ KestrelSession::~KestrelSession() {
     delete m_relBoletos.data();
     delete m_exportarClientes.data();
     m_main.reset();
+    m_kestrel.reset();
     m_ambrel.reset();
     m_quennet.reset();
     m_cep.reset();
@@ -143,5 +147,9 @@ bool KestrelSession::start() {
     m_ambrel = std::make_unique<TdtmAmbrel>(*m_sistema, *m_quennet);
     if (!m_ambrel->DataModuleCreate() || m_dialogs.programEnded()) return false;
     m_context.ambrel = m_ambrel.get();
+    // Services (after human resources and stock, before production).
+    m_kestrel = std::make_unique<TdtmKestrel>(*m_sistema, *m_quennet);
+    if (!m_kestrel->DataModuleCreate() || m_dialogs.programEnded()) return false;
+    m_context.kestrel = m_kestrel.get();
     return !m_dialogs.programEnded();
 }

@@ -64,6 +64,7 @@ private:
     std::unique_ptr<TdtmCep> m_cep;
     std::unique_ptr<TdtmQuennet> m_quennet;
     std::unique_ptr<TdtmAmbrel> m_ambrel;
+    std::unique_ptr<TdtmKestrel> m_kestrel;
     // Windows go before the data modules they read.
     std::unique_ptr<TfrmKestrel> m_main;
     QPointer<QWidget> m_relBoletos;

@@ -97,6 +97,14 @@ bool GridChoiceDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
     if (!click && !space)
         return false;
+    // A click on the current cell reaches the delegate twice (the view's own edit trigger,
+    // then the grid's open-on-click): it toggles once.
+    if (click) {
+        if (event == m_lastClick && static_cast<QMouseEvent*>(event)->timestamp() == m_lastClickTime)
+            return true;
+        m_lastClick = event;
+        m_lastClickTime = static_cast<QMouseEvent*>(event)->timestamp();
+    }
     const bool checked = codeText(index.data(Qt::EditRole)) == QLatin1String("S");
     return model->setData(index, checked ? QStringLiteral("N") : QStringLiteral("S"), Qt::EditRole);
 }

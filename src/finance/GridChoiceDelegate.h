@@ -33,4 +33,6 @@ protected:
 private:
     QList<QPair<QString, QString>> m_choices;
     bool m_check = false;
+    const QEvent* m_lastClick = nullptr;
+    quint64 m_lastClickTime = 0;
 };
