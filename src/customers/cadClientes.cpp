@@ -1640,7 +1640,7 @@ void TcadClientes::imprimirRelatorio(const QString& report) {
         dialogs().message(pendingChangesText(), Dialogs::Kind::Confirmation);
         return;
     }
-    if (report == QLatin1String("Relação de Clientes")) {
+    if (report == QStringLiteral("Relação de Clientes")) {
         // The customers of the list shown, read for the report alone (walking the list on
         // screen would re-read every customer's details on the way).
         const QStringList fields{QStringLiteral("CD_CLIENTE"),  QStringLiteral("TX_NOME"),

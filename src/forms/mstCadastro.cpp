@@ -92,10 +92,7 @@ void TmstCadastro::showEvent(QShowEvent* event) {
 
 void TmstCadastro::FormActivate() {
     TmstMaster::FormActivate();
-    // The first activation follows the opening at once: what it would read again was read
-    // a moment ago.
-    if (m_activatedBefore) commitAndReread();
-    m_activatedBefore = true;
+    commitAndReread();
     showIdentification();
 }
 

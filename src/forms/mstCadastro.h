@@ -50,5 +50,4 @@ private:
 
     QPointer<Dataset> m_record;
     QString m_lastSearch;
-    bool m_activatedBefore = false;
 };

@@ -61,7 +61,7 @@ bool IniFile::boolValue(const QString& section, const QString& key, bool fallbac
         v == QLatin1String("sim") || v == QLatin1String("yes"))
         return true;
     if (v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("n") ||
-        v == QLatin1String("não") || v == QLatin1String("nao") || v == QLatin1String("no"))
+        v == QStringLiteral("não") || v == QLatin1String("nao") || v == QLatin1String("no"))
         return false;
     return fallback;
 }

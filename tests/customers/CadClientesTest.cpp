@@ -13,6 +13,8 @@
 #include "forms/DBNavigator.h"
 #include "forms/FieldLink.h"
 #include "forms/WindowRegistry.h"
+#include "reports/ReportsFixture.h"
+#include "reports/frmVisualizarRelatorio.h"
 #include "system/Context.h"
 
 #include <QAction>
@@ -747,35 +749,80 @@ TEST_F(CadClientesTest, MarkingAndMailingLabelsFromAStartPosition) {
 
 namespace {
 
-// Each report prepares its data and opens the viewer without a complaint, and leaves the
-// datasets as they were.
+// Each report prepares its data and opens the viewer on its layout without a complaint, the
+// printed pages hold the customer and what the card is about, and the datasets are left as
+// they were.
 TEST_F(CadClientesTest, ReportsOpenOnTheirTemplates) {
-    row(1, QStringLiteral("CLIENTE DA FICHA"));
+    // Saved through the customer list the way the window saves, so it has its mirror account
+    // for the receivable.
+    quennet->AccountSyncMode = QStringLiteral("C");
+    ASSERT_TRUE(newCustomer(QStringLiteral("CLIENTE DA FICHA")));
+    QVariantMap ids{{QStringLiteral("C"), c().value(QStringLiteral("ID_CLIENTE"))}};
+    ids[QStringLiteral("P")] = scalar(
+        QStringLiteral("SELECT ID_PLANOCONTA FROM CTR_CLIENTES WHERE ID_CLIENTE = :C"), ids);
+    ASSERT_FALSE(ids.value(QStringLiteral("P")).isNull());
     ASSERT_TRUE(exec(
         QStringLiteral("INSERT INTO CRM_CLIENTES_HISTORICO (ID_HISTORICO, ID_CLIENTE, TX_CONTATO, "
-                       "TP_SELECIONADO) VALUES (1, 100001, 'MARCADO', 'S')")));
+                       "TP_SELECIONADO) VALUES (1, :C, 'MARCADO', 'S')"),
+        ids));
     ASSERT_TRUE(exec(
         QStringLiteral("INSERT INTO CRM_CLIENTES_HISTORICO (ID_HISTORICO, ID_CLIENTE, TX_CONTATO, "
-                       "TP_SELECIONADO) VALUES (2, 100001, 'OUTRO', 'N')")));
+                       "TP_SELECIONADO) VALUES (2, :C, 'OUTRO', 'N')"),
+        ids));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, TP_RECEBIMENTO, ID_CONTA_DEBITO, CD_DEBITO, "
+        "VL_DOCUMENTO, DT_EMISSAO, DT_VENCIMENTO, TX_DESCRICAO) VALUES (1, 'R', :P, '00077-A', "
+        "1234.5, '2025-02-01', '2025-03-01', 'MENSALIDADE')"), ids));
     TcadClientes* w = open();
     ASSERT_TRUE(w);
     const struct {
         QAction* item;
         QString stored;
+        QStringList printed;
+        QStringList absent;
     } cases[] = {
-        {w->mnuRelacao, QStringLiteral("Relação de Clientes")},
-        {w->mnuFichaCadastral, QStringLiteral("Ficha Cadastral de Cliente")},
-        {w->mnuFichaCliente, QStringLiteral("Ficha de Cliente")},
-        {w->mnuFichaFinanceira, QStringLiteral("Ficha Financeira de Cliente")},
+        {w->mnuRelacao, QStringLiteral("Relação de Clientes"),
+         {QStringLiteral("Relação de Clientes"), QStringLiteral("CLIENTE DA FICHA"),
+          QStringLiteral("Endereço"), QStringLiteral("Página 1 de 1")},
+         {}},
+        {w->mnuFichaCadastral, QStringLiteral("Ficha Cadastral de Cliente"),
+         {QStringLiteral("Ficha Cadastral de Cliente"), QStringLiteral("CLIENTE DA FICHA"),
+          QStringLiteral("Nome / Razão Social"), QStringLiteral("Histórico"),
+          QStringLiteral("MARCADO")},
+         {QStringLiteral("Pai")}},
+        {w->mnuFichaCliente, QStringLiteral("Ficha de Cliente"),
+         {QStringLiteral("Ficha de Clientes"), QStringLiteral("CLIENTE DA FICHA"),
+          QStringLiteral("Carteira Identidade"), QStringLiteral("Mãe")},
+         {QStringLiteral("MARCADO")}},
+        {w->mnuFichaFinanceira, QStringLiteral("Ficha Financeira de Cliente"),
+         {QStringLiteral("Ficha Financeira de Cliente"), QStringLiteral("CLIENTE DA FICHA"),
+          QStringLiteral("Recebimentos"), QStringLiteral("00077-A"), QStringLiteral("1.234,50"),
+          QStringLiteral("MENSALIDADE")},
+         {QStringLiteral("MARCADO")}},
     };
+    QTemporaryDir out;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.stored.toStdString());
-        QTimer::singleShot(0, [] {
-            if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();
+        const QString pdf = out.filePath(QStringLiteral("relatorio.pdf"));
+        QFile::remove(pdf);
+        QTimer::singleShot(0, [pdf] {
+            if (auto* viewer =
+                    qobject_cast<TfrmVisualizarRelatorio*>(QApplication::activeModalWidget())) {
+                // The pages are generated while the viewer shows: wait for the last one.
+                waitUntil([viewer] { return !viewer->isBusy() && viewer->pageCount() > 0; });
+                viewer->document().writePdf(pdf);
+                viewer->close();
+            }
         });
         dialogs.clear();
         k.item->trigger();
         EXPECT_EQ(dialogs.texts().join('|').toStdString(), ""); // no error on the way
+        const QString text = readPdf(pdf).text;
+        for (const QString& expected : k.printed)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.toStdString();
+        for (const QString& absent : k.absent)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
     }
     // The history filter of the card is gone again.
     EXPECT_FALSE(ambrel->tblClientesHistorico.isFiltered());
