@@ -2,7 +2,9 @@
 // first rows show, jump to a letter, run a selection by name, come back to the window at the
 // last row (the re-read on activation), and read every row. Prints each step's median over
 // the runs and the peak memory of the process.
-//   bench_customer_window --database=FILE [--runs=N]
+//   bench_customer_window --database=FILE [--runs=N] [--pictures=FOLDER]
+// With --pictures, a picture of every page of the window (and of its sub-pages) is saved
+// there first, to look at the layout on real data.
 // Make the file with "kestrel --create-demo FILE --customers 100000"; the first opening of
 // the first run is the cold one (a fresh process, nothing cached by the program).
 #include "customers/CrmWindows.h"
@@ -62,11 +64,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString database;
     int runs = 5;
+    QString pictures;
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--database=", 11) == 0)
             database = QString::fromLocal8Bit(argv[i] + 11);
         else if (strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::max(1, atoi(argv[i] + 7));
+        else if (strncmp(argv[i], "--pictures=", 11) == 0)
+            pictures = QString::fromLocal8Bit(argv[i] + 11);
     }
     if (database.isEmpty() || !QFile::exists(database)) {
         std::fprintf(stderr, "usage: bench_customer_window --database=FILE [--runs=N]\n"
@@ -103,6 +108,28 @@ int main(int argc, char** argv) {
     context.ambrel = &ambrel;
     context.windows = &windows;
     const double startupMs = total.nsecsElapsed() / 1e6;
+
+    if (!pictures.isEmpty()) {
+        std::unique_ptr<TcadClientes> w(qobject_cast<TcadClientes*>(
+            windows.create(QStringLiteral("TcadClientes"), context, nullptr)));
+        if (!w) return 1;
+        w->show();
+        settle();
+        int n = 0;
+        for (int page = 0; page < w->pcClientes->count(); ++page) {
+            w->pcClientes->setCurrentIndex(page);
+            settle();
+            const QList<QTabWidget*> inner = w->pcClientes->widget(page)->findChildren<QTabWidget*>();
+            const int sub = inner.isEmpty() ? 1 : inner.first()->count();
+            for (int i = 0; i < sub; ++i) {
+                if (!inner.isEmpty()) inner.first()->setCurrentIndex(i);
+                settle();
+                w->grab().save(QStringLiteral("%1/clientes-%2.png").arg(pictures).arg(++n, 2, 10,
+                                                                                QLatin1Char('0')));
+            }
+        }
+        w->close();
+    }
 
     std::map<std::string, std::vector<double>> steps;
     const char* order[] = {"open to first rows", "  of which building the window", "letter jump (M)", "selection by name",
