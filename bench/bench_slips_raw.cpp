@@ -2,7 +2,8 @@
 // drawn 1,000 times straight onto a QPdfWriter with plain QPainter calls — no database, no
 // report engine in the loop.
 //
-//   /usr/bin/time -v build/bench/bench_slips_raw [--pages=1000] [--out=/tmp/raw.pdf]
+//   /usr/bin/time -v build/bench/bench_slips_raw [--pages=1000] [--out=/tmp/raw.pdf] [--engine]
+// --engine writes the same pages through the report engine's PDF writer instead.
 #include "billing/CollectionSlips.h"
 #include "billing/SlipTemplates.h"
 #include "reports/ReportRenderer.h"
@@ -20,10 +21,12 @@ int main(int argc, char** argv) {
     clock.start();
     QApplication app(argc, argv);
     int pages = 1000;
+    bool engine = false;
     QString out = QStringLiteral("/tmp/kestrel-slips-raw.pdf");
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--pages=", 8) == 0) pages = atoi(argv[i] + 8);
         else if (strncmp(argv[i], "--out=", 6) == 0) out = QString::fromLocal8Bit(argv[i] + 6);
+        else if (strcmp(argv[i], "--engine") == 0) engine = true;
     }
 
     // One slip's page, laid out once.
@@ -47,6 +50,16 @@ int main(int argc, char** argv) {
     const ReportDocument doc = ReportRenderer(slipTemplates::boletos(), pipelines).render();
     const ReportPage& page = doc.pages.first();
 
+    if (engine) {
+        // The same pages written by the report engine's PDF writer, for comparison.
+        ReportDocument many = doc;
+        for (int n = 1; n < pages; ++n) many.pages.append(doc.pages.first());
+        QElapsedTimer t;
+        t.start();
+        many.writePdf(out);
+        fprintf(stderr, "engine write %lld ms; %d pages in %lld ms\n", t.elapsed(), pages, clock.elapsed());
+        return 0;
+    }
     QPdfWriter writer(out);
     writer.setPageLayout(doc.pageLayout());
     writer.setResolution(72); // device units are points, as the page's items
@@ -65,6 +78,8 @@ int main(int argc, char** argv) {
         f.setPixelSize(qMax(1, qRound(f.pixelSize() / ReportDocument::kFontScale)));
         fonts << f;
     }
+    QElapsedTimer t;
+    t.start();
     for (int n = 0; n < pages; ++n) {
         if (n > 0) writer.newPage();
         for (const ReportItem& it : page.items) {
@@ -94,6 +109,7 @@ int main(int argc, char** argv) {
         }
     }
     p.end();
+    fprintf(stderr, "raw write %lld ms\n", t.elapsed());
     fprintf(stderr, "%d pages in %lld ms\n", pages, clock.elapsed());
     return 0;
 }

@@ -424,7 +424,6 @@ ReportTemplate recibo() {
         s.text(u(heads[i]), cx[i] + 1, ty + 0.6, cx[i + 1] - cx[i] - 2, 4, Qt::AlignHCenter, 7.5);
         s.e.last().bold();
     }
-    s.value(QStringLiteral("TX_REFERENCIA"), cx[0] + 1, ty + 6.5, 56, 4, Qt::AlignHCenter);
     s.value(QStringLiteral("CD_CREDITO"), cx[1] + 1, ty + 6.5, 40, 4, Qt::AlignHCenter);
     s.value(QStringLiteral("VL_DOCUMENTO"), cx[2] + 1, ty + 6.5, 40, 4, Qt::AlignRight, kMoney);
     s.value(QStringLiteral("DT_VENCIMENTO"), cx[3] + 1, ty + 6.5, 38, 4, Qt::AlignHCenter, kDate);

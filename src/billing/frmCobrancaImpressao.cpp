@@ -314,5 +314,6 @@ bool TfrmCobrancaImpressao::btnVisualizarClick(const QString& pdfFile) {
                                                SlipPath::Collection);
         pipeline.addRow(CollectionSlips::pipelineRow(r, f, account));
     }
+    rows.clear(); // the pipeline holds them now
     return choice.print(ctx, this, pipeline, pdfFile);
 }

@@ -83,7 +83,9 @@ bool TrelBoletos::Imprimir(const Selecao& selecao, const QString& pdfFile) {
         return false;
     }
     bool printed = false;
-    if (fillWorkTable(rows, choice.account ? &*choice.account : nullptr, selecao)) {
+    const bool filled = fillWorkTable(rows, choice.account ? &*choice.account : nullptr, selecao);
+    rows.clear(); // the work table holds them now
+    if (filled) {
         Dataset work(c.temp->conTemp());
         // The customer's name under the name the documents print it by.
         work.setSql(QStringLiteral("SELECT W.*, W.TX_COBRANCA_NOME AS TX_NOME FROM %1 W "

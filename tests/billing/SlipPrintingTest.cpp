@@ -47,6 +47,8 @@ TEST_F(SlipPrinting, BillingRunSlipPrintsReadableBarcodeAndDropsItsWorkTable) {
     EXPECT_TRUE(text.contains(QStringLiteral("(duzentos e cinqüenta reais )")));
     EXPECT_TRUE(text.contains(QStringLiteral("341-7")));
     EXPECT_TRUE(text.contains(QStringLiteral("José Araújo Comércio")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Rua das Acácias")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Campinas")));
     EXPECT_TRUE(text.contains(QStringLiteral("Oficina Mecânica Ação Ltda")));
     EXPECT_TRUE(text.contains(QStringLiteral("APÓS O VENCIMENTO SOMENTE NO ITAÚ")));
     EXPECT_TRUE(text.contains(QStringLiteral("COMPROVANTE DE ENTREGA")));

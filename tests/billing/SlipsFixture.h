@@ -7,6 +7,7 @@
 #include "system/dtmTemp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -54,6 +55,8 @@ protected:
         ASSERT_TRUE(newCustomer(QStringLiteral("José Araújo Comércio"),
                                 {{"TP_CLIENTE", "J"},
                                  {"TX_CNPJ", "11.222.333/0001-81"},
+                                 {"TP_COB_PRINCIPAL", "N"},
+                                 {"TX_ENDERECO", "Rua do Comércio"},
                                  {"TX_COB_ENDERECO", "Rua das Acácias"},
                                  {"NR_COB_NUMERO", 120},
                                  {"TX_COB_BAIRRO", "Centro"},
@@ -127,6 +130,11 @@ protected:
     }
 
     static QString pdfText(const QString& pdf) {
+        // KESTREL_KEEP_PDF=folder keeps a copy of every document read, for looking at.
+        const QString keep = qEnvironmentVariable("KESTREL_KEEP_PDF");
+        static int kept = 0;
+        if (!keep.isEmpty())
+            QFile::copy(pdf, QStringLiteral("%1/%2-%3").arg(keep).arg(++kept).arg(QFileInfo(pdf).fileName()));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
         p.waitForFinished(60000);
