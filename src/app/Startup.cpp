@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "billing/BillingWindows.h"
+#include "core/Clock.h"
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
 #include "customers/dtmCep.h"
@@ -26,6 +28,7 @@ namespace startup {
 
 void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
+    BillingWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
     ServicesWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
@@ -127,6 +130,8 @@ bool KestrelSession::start() {
     m_relBoletos = m_windows.create(QStringLiteral("TrelBoletos"), m_context, m_main.get());
     m_temp = std::make_unique<TdtmTemp>(*m_sistema);
     m_temp->DataModuleCreate(); // the scratch database is optional: failures are silent
+    // Slip work tables a print left behind more than a day ago.
+    m_temp->DropOldSlipWorkTables(Clock::now());
     m_context.temp = m_temp.get();
     m_exportarClientes =
         m_windows.create(QStringLiteral("TfrmExportarClientes"), m_context, m_main.get());

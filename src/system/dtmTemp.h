@@ -1,6 +1,8 @@
 #pragma once
 #include "db/Connection.h"
 
+#include <QDateTime>
+#include <QStringList>
 #include <QVariantMap>
 
 class TdtmSistema;
@@ -16,6 +18,18 @@ public:
     Connection& conTemp() { return m_conTemp; }
     // Runs one statement on the scratch database; a failure is ignored.
     bool IB_Script(const QString& sql, const QVariantMap& params = {});
+
+    // Bank-slip work tables: one per print, named "CTR_BOL_" + the print stamp
+    // "ddmmyyhhmmss", keyed by CD_CREDITO. A name already taken (another print in the same
+    // second, here or at another workstation) gets "_2", "_3"... Returns the table's name,
+    // empty when it could not be created.
+    QString CreateSlipWorkTable(const QDateTime& stamp);
+    static QStringList SlipWorkTableColumns();
+    bool DropSlipWorkTable(const QString& name);
+    // Drops the work tables whose stamp is more than a day before `now` (left behind by a
+    // print that never closed); returns how many went.
+    int DropOldSlipWorkTables(const QDateTime& now);
+    QStringList SlipWorkTables();
 
 private:
     TdtmSistema& m_sistema;

@@ -1,6 +1,7 @@
 // The program's start-up as main() runs it: the data modules, the fixed windows, the window
 // registry, the reasons a start fails, and building a new database from the command line.
 #include "app/Startup.h"
+#include "billing/relBoletos.h"
 #include "customers/cadSegmentos.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
@@ -88,6 +89,46 @@ TEST(Startup, TheRunningProgramHasTheProgressWindowForTheSegmentImport) {
         delete w.data();
     }
     QFile::remove(db);
+}
+
+// The slip printing window is created hidden and kept for the run, on the run's modules;
+// slip work tables a print left behind more than a day ago are dropped at start-up.
+TEST(Startup, SlipPrintingIsReadyHiddenAndOldWorkTablesGo) {
+    const QString db = testdb::freshDatabase(QStringLiteral("startup_slips"));
+    const QString temp = testdb::freshTempDatabase(QStringLiteral("startup_slips_temp"));
+    {
+        Connection c;
+        ConnectionParams p;
+        p.database = temp;
+        ASSERT_TRUE(c.open(p));
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE CTR_BOL_010120093000 (CD_CREDITO VARCHAR(20))")));
+    }
+    QTemporaryDir folder;
+    writeIni(folder.path(), iniFor(db, QStringLiteral("[Temp]\nDir=%1\n").arg(temp)));
+    ScriptedDialogs dialogs;
+    {
+        KestrelSession session(dialogs, folder.path(), {}, QStringLiteral("1.0.0"), QString());
+        ASSERT_TRUE(session.start()) << dialogs.lastText().toStdString();
+        TrelBoletos* rel = TrelBoletos::find();
+        ASSERT_NE(rel, nullptr);
+        EXPECT_FALSE(rel->isVisible());
+        EXPECT_EQ(rel->windowTitle(), QStringLiteral("Impressão de Boletos"));
+        EXPECT_TRUE(session.windows().contains(QStringLiteral("TfrmCobrancaImpressao")));
+        dialogs.clear();
+        EXPECT_FALSE(rel->ImprimirConta(QVariant(12345)));
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("Não existem cobranças para serem impressas."));
+    }
+    Connection c;
+    ConnectionParams p;
+    p.database = temp;
+    ASSERT_TRUE(c.open(p));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                      "'CTR_BOL_010120093000'"))
+                  .toInt(),
+              0);
+    c.close();
+    QFile::remove(db);
+    QFile::remove(temp);
 }
 
 TEST(Startup, AFailedStartSaysWhy) {
