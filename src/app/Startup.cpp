@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "billing/CnabWindows.h"
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
 #include "customers/dtmCep.h"
@@ -25,6 +26,7 @@ namespace startup {
 void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
+    CnabWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
                 [](Context& c, QWidget* parent, const QVariant&) {
                     return new TcadConfiguracao(c, parent);
