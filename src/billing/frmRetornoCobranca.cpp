@@ -20,7 +20,7 @@
 namespace {
 const QStringList columns = {"Linha", "Nosso Número", "Documento", "Ocorrência", "Valor", "Pago",
                              "Juros/Multa", "Desconto", "Crédito", "Cliente", "Situação"};
-const QStringList reportFields = {"NR_LINHA", "TX_NOSSO_NUMERO", "TX_DOCUMENTO", "TX_OCORRENCIA", "VL_TITULO",
+const QStringList fields = {"NR_LINHA", "TX_NOSSO_NUMERO", "TX_DOCUMENTO", "TX_OCORRENCIA", "VL_TITULO",
                                   "VL_PAGO", "VL_JUROS", "VL_DESCONTO", "DT_CREDITO", "TX_CLIENTE", "TX_SITUACAO"};
 
 QString amount(Money m) { return m.isZero() ? QString() : m.toString(); }
@@ -170,44 +170,57 @@ ReportTemplate TfrmRetornoCobranca::builtInReport() {
     t.name = QStringLiteral("Relatório de Retorno");
     t.page.orientation = ReportPageSetup::Orientation::Landscape;
     t.body.pipeline = QStringLiteral("Retorno");
-    const QList<std::pair<int, double>> widths = {{0, 12}, {1, 34}, {2, 24}, {3, 44}, {4, 22}, {5, 22},
-                                                  {6, 20}, {7, 20}, {8, 20}, {9, 30}, {10, 29}};
+    // Landscape A4 less the margins: 277 mm for eleven columns and their gaps.
+    const QList<double> widths = {9, 26, 16, 36, 19, 19, 17, 17, 17, 30, 61};
     QList<ReportElement> header, detail;
-    double x = 0;
-    for (const auto& [i, w] : widths) {
+    double x = 0, paidAt = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const double w = widths[i];
         header << E::label(columns[i], x, 0, w, 5).size(8).bold();
         const bool money = i >= 4 && i <= 7;
-        auto field = E::fieldOf(reportFields[i], x, 0, w, 5, money ? QStringLiteral("#,##0.00") : QString()).size(8);
+        auto field = E::fieldOf(fields[i], x, 0, w, 5, money ? QStringLiteral("#,##0.00") : QString()).size(8);
         if (money)
             field.align(Qt::AlignRight | Qt::AlignTop);
+        if (fields[i] == QLatin1String("VL_PAGO"))
+            paidAt = x;
         detail << field;
         x += w + 1;
     }
-    t.pageHeader = ReportBand::of(18, {E::label(QStringLiteral("Relatório de Retorno"), 0, 0, 150, 7).size(12).bold(),
-                                       E::fieldOf(QStringLiteral("Arquivo.TX_ARQUIVO"), 0, 8, 200, 5).size(8),
-                                       E::system(QStringLiteral("Página {page} de {pages}"), 230, 0, 47, 5).size(8)});
+    t.pageHeader = ReportBand::of(9, {E::label(QStringLiteral("Relatório de Retorno"), 0, 0, 150, 7).size(12).bold(),
+                                      E::system(QStringLiteral("Página {page} de {pages}"), 230, 0, 47, 5).size(8)});
+    t.body.title = ReportBand::of(7, {E::fieldOf(QStringLiteral("Arquivo.TX_ARQUIVO"), 0, 0, 277, 5).size(8)});
     t.body.columnHeader = ReportBand::of(6, header);
     t.body.detail = ReportBand::of(5, detail);
     t.body.summary = ReportBand::of(8, {E::label(QStringLiteral("Total pago"), 0, 1, 40, 5).size(8).bold(),
-                                        E::sum(QStringLiteral("VL_PAGO"), 141, 1, 22, 5).size(8).bold()});
+                                        E::sum(QStringLiteral("VL_PAGO"), paidAt, 1, widths[5], 5).size(8).bold()
+                                            .align(Qt::AlignRight | Qt::AlignTop)});
     return t;
 }
 
-void TfrmRetornoCobranca::btnRelatorioClick() {
-    if (m_preview.rows.isEmpty())
-        return;
-    MemoryPipeline rows(QStringLiteral("Retorno"), reportFields);
+QStringList TfrmRetornoCobranca::reportFields() {
+    return fields;
+}
+
+void TfrmRetornoCobranca::reportData(MemoryPipeline& rows, FieldValuePipeline& file) const {
     for (const auto& row : m_preview.rows) {
         const auto& e = row.entry;
         rows.addRow({e.line, e.nossoNumero, e.documentNumber, cnab::OccurrenceText(e), e.value.toDouble(),
                      e.paid.toDouble(), e.interest.toDouble(), e.discount.toDouble(),
                      e.creditDate.isValid() ? QVariant(e.creditDate) : QVariant(), row.customer, row.status});
     }
-    MemoryPipeline file(QStringLiteral("Arquivo"), {QStringLiteral("TX_ARQUIVO")});
-    file.addRow({QStringLiteral("%1 — %2, banco %3, gerado em %4%5")
-                     .arg(QDir::toNativeSeparators(m_fileName), cnab::LayoutName(m_preview.file.layout),
-                          m_preview.file.bank, formats::date(m_preview.file.date),
-                          m_processed ? QStringLiteral(" (processado)") : QString())});
+    const QString description = QStringLiteral("%1 — %2, banco %3, gerado em %4%5")
+                                    .arg(QDir::toNativeSeparators(m_fileName), cnab::LayoutName(m_preview.file.layout),
+                                         m_preview.file.bank, formats::date(m_preview.file.date),
+                                         m_processed ? QStringLiteral(" (processado)") : QString());
+    file.addField(QStringLiteral("TX_ARQUIVO"), [description] { return QVariant(description); });
+}
+
+void TfrmRetornoCobranca::btnRelatorioClick() {
+    if (m_preview.rows.isEmpty())
+        return;
+    MemoryPipeline rows(QStringLiteral("Retorno"), fields);
+    FieldValuePipeline file(QStringLiteral("Arquivo"));
+    reportData(rows, file);
     Report report{QStringLiteral("Relatório de Retorno"), builtInReport(), {}};
     report.pipelines.add(&rows);
     report.pipelines.add(&file);

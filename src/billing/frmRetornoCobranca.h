@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class FieldValuePipeline;
+class MemoryPipeline;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -32,8 +34,11 @@ public:
 
     const BankCollection::ReturnPreview& preview() const { return m_preview; }
 
-    // The built-in layout of "Relatório de Retorno" (pipeline "Retorno").
+    // The built-in layout of "Relatório de Retorno" (pipelines "Retorno" and "Arquivo").
     static ReportTemplate builtInReport();
+    // The report's data: one row per title of the file, and the file's description.
+    void reportData(MemoryPipeline& rows, FieldValuePipeline& file) const;
+    static QStringList reportFields();
 
 private:
     void load(const QString& fileName);

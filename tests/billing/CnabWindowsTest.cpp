@@ -4,6 +4,8 @@
 #include "billing/frmRemessaCobranca.h"
 #include "billing/frmRetornoCobranca.h"
 #include "forms/WindowRegistry.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportRenderer.h"
 #include "system/Context.h"
 
 #include <QApplication>
@@ -151,4 +153,22 @@ TEST_F(CnabWindowsTest, ReturnShownBeforeItIsProcessed) {
     EXPECT_EQ(scalar("SELECT TP_OCORRENCIA FROM CTR_RECEBIMENTOS WHERE ID_RECEBIMENTO = 2").toString(), "02");
     EXPECT_FALSE(w->btnProcessar->isEnabled());
     EXPECT_TRUE(w->btnRelatorio->isEnabled());
+
+    // "Relatório de Retorno": every title with its occurrence and fate, and the total paid.
+    MemoryPipeline rows("Retorno", TfrmRetornoCobranca::reportFields());
+    FieldValuePipeline file("Arquivo");
+    w->reportData(rows, file);
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    pipelines.add(&file);
+    QStringList texts;
+    for (const ReportPage& page : ReportRenderer(TfrmRetornoCobranca::builtInReport(), pipelines).render().pages)
+        for (const ReportItem& item : page.items)
+            if (!item.text.isEmpty())
+                texts << item.text;
+    EXPECT_TRUE(texts.contains("Relatório de Retorno"));
+    EXPECT_TRUE(texts.contains(QDir::toNativeSeparators(f.fileName()) + " — CNAB 400, banco 341, gerado em 14/04/2025 (processado)"));
+    EXPECT_EQ(texts.count("Liquidação"), 2);
+    EXPECT_TRUE(texts.contains("Nenhum título com este nosso número"));
+    EXPECT_TRUE(texts.contains("157,50")); // 150,50 + 7,00 paid
 }
