@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 using common::OnlyDigits;
 
@@ -353,6 +354,7 @@ BankCollection::ReturnPreview BankCollection::previewReturn(const Account& accou
                             !q.value(QStringLiteral("DT_RECEBIMENTO")).isNull() || str(q, "TP_SITUACAO") != QLatin1String("A"),
                             str(q, "TP_OCORRENCIA"), date(q, "DT_OCORRENCIA")};
     }
+    QSet<int> settledHere; // a title the file pays twice is settled once
     for (const cnab::ReturnEntry& e : preview.file.entries) {
         ReturnRow row;
         row.entry = e;
@@ -373,6 +375,9 @@ BankCollection::ReturnPreview BankCollection::previewReturn(const Account& accou
             if (e.kind == cnab::Occurrence::Paid && k.settled) {
                 row.match = Match::AlreadySettled;
                 row.status = QStringLiteral("Título já baixado");
+            } else if (e.kind == cnab::Occurrence::Paid && settledHere.contains(k.id)) {
+                row.match = Match::AlreadySettled;
+                row.status = QStringLiteral("Título já baixado neste arquivo");
             } else if (e.kind != cnab::Occurrence::Paid && k.occurrence == e.code && k.occurrenceDate == when) {
                 row.match = Match::AlreadyRecorded;
                 row.status = QStringLiteral("Ocorrência já registrada");
@@ -380,6 +385,8 @@ BankCollection::ReturnPreview BankCollection::previewReturn(const Account& accou
                 row.match = Match::Found;
                 row.status = e.kind == cnab::Occurrence::Paid ? QStringLiteral("Baixar")
                                                               : QStringLiteral("Registrar ocorrência");
+                if (e.kind == cnab::Occurrence::Paid)
+                    settledHere.insert(k.id);
             }
         }
         preview.rows << row;

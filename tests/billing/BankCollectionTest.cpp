@@ -208,3 +208,27 @@ TEST_F(BankCollectionTest, ReturnOfAnotherAccountOrARemittanceIsRefused) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(bc.previewReturn(itau, f.readAll()).error, "O arquivo é uma remessa, não um retorno do banco.");
 }
+
+TEST_F(BankCollectionTest, ATitleIsNeverGuessed) {
+    // Two receivables of the account print the same nosso número: neither is chosen.
+    ASSERT_TRUE(receivable(10, 200, "888", QDate(2025, 4, 20), 30));
+    ASSERT_TRUE(receivable(11, 200, "0888", QDate(2025, 4, 20), 30));
+    BankCollection bc(*sistema);
+    const auto a = account();
+    using O = returnfiles::Occurrence;
+    const QDate on(2025, 4, 12);
+    const auto paid = [&](const QString& slip, Money value) {
+        return O{"06", key(slip), slip, QDate(2025, 4, 20), value, value, Money(), Money(), on, on, ""};
+    };
+    const QByteArray data = returnfiles::cnab400(
+        a.beneficiary, QDate(2025, 4, 14),
+        {paid("888", Money(30)), paid("123", Money::fromCents(15050)), paid("123", Money::fromCents(15050))});
+    const auto preview = bc.previewReturn(a, data);
+    ASSERT_EQ(preview.rows.size(), 3);
+    EXPECT_EQ(preview.rows[0].status, "Nosso número em 2 títulos");
+    EXPECT_EQ(preview.rows[1].status, "Baixar");
+    EXPECT_EQ(preview.rows[2].status, "Título já baixado neste arquivo");
+    EXPECT_EQ(bc.processReturn(a, preview), 1);
+    EXPECT_EQ(count("CTR_RECEBIMENTOS", "DT_RECEBIMENTO IS NOT NULL"), 1);
+    EXPECT_EQ(scalar("SELECT VL_RECEBIMENTO FROM CTR_RECEBIMENTOS WHERE ID_RECEBIMENTO = 1").toDouble(), 150.50);
+}
