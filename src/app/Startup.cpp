@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "billing/BillingWindows.h"
+#include "billing/CnabWindows.h"
 #include "core/Clock.h"
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
@@ -31,6 +32,7 @@ void registerWindows(WindowRegistry& windows) {
     BillingWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
     ServicesWindows::registerAll(windows);
+    CnabWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
                 [](Context& c, QWidget* parent, const QVariant&) {
                     return new TcadConfiguracao(c, parent);

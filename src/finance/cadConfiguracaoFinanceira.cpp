@@ -170,6 +170,7 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
                                      {"CD_COBRANCA", "Código de Cobrança", 12},
                                      {"TP_COBRANCA", "Documento de Cobrança", 12},
                                      {"TP_FORMATO", "Layout", 10},
+                                     {"TP_REMESSA", "Remessa", 9},
                                      {"CD_DOCUMENTO", "Último Nosso Número", 10},
                                      {"TP_DOCUMENTO", "Numeração Automática", 6},
                                      {"VL_COBRANCA", "Taxa por Boleto", 10},
@@ -186,6 +187,12 @@ TcadConfiguracaoFinanceira::TcadConfiguracaoFinanceira(Context& context, QWidget
         new GridChoiceDelegate({{QStringLiteral("Boleto"), QStringLiteral("B")},
                                 {QStringLiteral("Carnê"), QStringLiteral("C")},
                                 {QStringLiteral("Formulário"), QStringLiteral("F")}},
+                               grdContasBancarias));
+    // The layout of the account's collection files ("Remessa de Cobrança").
+    grdContasBancarias->setItemDelegateForColumn(
+        columnOf(banks, "TP_REMESSA"),
+        new GridChoiceDelegate({{QStringLiteral("CNAB 240"), QStringLiteral("240")},
+                                {QStringLiteral("CNAB 400"), QStringLiteral("400")}},
                                grdContasBancarias));
     grdContasBancarias->setItemDelegateForColumn(columnOf(banks, "TP_DOCUMENTO"),
                                                  GridChoiceDelegate::checkBox(grdContasBancarias));

@@ -130,6 +130,9 @@ void TfrmKestrel::buildMenu() {
     movimento->addSeparator();
     connect(addItem(movimento, QStringLiteral("Notas Fiscais")), &QAction::triggered, this,
             &TfrmKestrel::mnuNotasFiscaisClick);
+    movimento->addSeparator();
+    addItem(movimento, QStringLiteral("Remessa de Cobrança"), QStringLiteral("TfrmRemessaCobranca"));
+    addItem(movimento, QStringLiteral("Retorno de Cobrança"), QStringLiteral("TfrmRetornoCobranca"));
 
     QMenu* relatorios = menu(QStringLiteral("Relatórios"));
     QAction* ordens = relatorios->addAction(QStringLiteral("Ordens de Serviço"));

@@ -66,7 +66,8 @@ TEST_F(MainWindow, MenusAndToolbarCarryTheirCaptionsInOrder) {
                            "-", "Efetuar Logoff", "&Sair"}));
     EXPECT_EQ(w.menuCaptions("&Movimento"),
               QStringList({"Orçamentos de Serviço", "Ordens de Serviço", "-", "Contratos",
-                           "Faturamento", "-", "Notas Fiscais"}));
+                           "Faturamento", "-", "Notas Fiscais", "-", "Remessa de Cobrança",
+                           "Retorno de Cobrança"}));
     EXPECT_EQ(w.menuCaptions("Relatórios"),
               QStringList(
                   {"Ordens de Serviço", "Ordens de Serviço por Técnico", "-", "Notas de Serviço"}));
