@@ -394,6 +394,11 @@ void Dataset::describeFields() {
         }
     }
     m_storedCount = int(fields.size());
+    m_calcMark = -1;
+    if (m_storedCount > m_dataCount) {
+        m_calcMark = m_storedCount;
+        columns << RowCodec::Column{FieldType::Integer, 2, 0};
+    }
     for (const FieldDef& d : std::as_const(m_declared)) {
         if (d.isLookup()) {
             FieldDef f = d;
@@ -577,7 +582,6 @@ bool Dataset::rereadRow(int pos, bool* gone) {
     m_codec.beginRow(m_scratch);
     m_codec.putFromQuery(m_scratch, q, m_dataCount);
     q.close();
-    if (m_storedCount > m_dataCount) appendCalculated(m_scratch);
     m_rows[size_t(pos)] = QByteArray(m_scratch.constData(), m_scratch.size());
     if (!m_resetting) emit rowChanged(pos);
     return true;
@@ -664,12 +668,11 @@ bool Dataset::mergeBatch(int rows) {
 QByteArray Dataset::packFetched() {
     m_codec.beginRow(m_scratch);
     m_codec.putFromQuery(m_scratch, *m_query, m_dataCount);
-    if (m_storedCount > m_dataCount)
-        appendCalculated(m_scratch);
     return QByteArray(m_scratch.constData(), m_scratch.size());
 }
 
-// Runs onCalcFields on a packed row holding its data fields and appends the results.
+// Runs onCalcFields on a packed row holding its data fields and appends the results and
+// the mark that they are there.
 void Dataset::appendCalculated(QByteArray& row) const {
     std::vector<QVariant> calc(size_t(m_storedCount - m_dataCount));
     if (onCalcFields) {
@@ -687,6 +690,8 @@ void Dataset::appendCalculated(QByteArray& row) const {
     }
     for (int i = m_dataCount; i < m_storedCount; ++i)
         m_codec.put(row, i, calc[size_t(i - m_dataCount)]);
+    if (m_calcMark >= 0)
+        m_codec.put(row, m_calcMark, 1);
 }
 
 bool Dataset::fetchBatch(int rows) {
@@ -912,6 +917,7 @@ bool Dataset::rowMatches(const QByteArray& row, int field, const QVariant& needl
     if (field < m_storedCount && f.type == FieldType::String && !(options & (CaseInsensitive | Prefix)) &&
         !needle.isNull()) {
         // Exact text: compare the stored bytes, no decoding per row.
+        if (field >= m_dataCount) ensureCalculated(row);
         if (m_codec.isNull(row, field))
             return false;
         return m_codec.raw(row, field) == QByteArrayView(win1252::encode(needle.toString()));
@@ -1438,6 +1444,7 @@ QVariant Dataset::storedValue(const QByteArray& row, int field) const {
         m_ctxRow = saved;
         return v;
     }
+    if (field >= m_dataCount) ensureCalculated(row);
     return m_codec.value(row, field, &m_conn);
 }
 
@@ -1456,15 +1463,19 @@ QVariant Dataset::value(int field) const {
     if (m_fields[field].isLookup())
         return lookupValue(field);
     if (m_ctxRow) {
-        if (m_ctxCalc && field >= m_dataCount)
-            return (*m_ctxCalc)[size_t(field - m_dataCount)];
+        if (field >= m_dataCount) {
+            if (m_ctxCalc) return (*m_ctxCalc)[size_t(field - m_dataCount)];
+            ensureCalculated(*m_ctxRow);
+        }
         return m_codec.value(*m_ctxRow, field, &m_conn);
     }
     if (m_cur < 0 || m_cur >= visibleCount())
         return QVariant();
     if (isEditing() && (m_bufFlags[size_t(field)] & Loaded))
         return m_buf[size_t(field)];
-    return m_codec.value(rowAt(m_cur), field, &m_conn);
+    const QByteArray& row = rowAt(m_cur);
+    if (field >= m_dataCount) ensureCalculated(row);
+    return m_codec.value(row, field, &m_conn);
 }
 
 QVariant Dataset::lookupValue(int field) const {

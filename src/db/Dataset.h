@@ -51,7 +51,9 @@ class Query;
 //   cancel:        beforeCancel, afterCancel
 //   delete:        beforeDelete, (write), afterDelete, afterScroll
 //   moving:        (post or cancel a pending edit), afterScroll
-// onCalcFields runs for every row read and after every change of a field while editing.
+// onCalcFields runs for a row when its calculated fields are first read (a grid shows it,
+// it becomes current, a filter or locate looks at them) and after every change of a field
+// while editing; a row read again from the database is calculated again.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -255,6 +257,12 @@ private:
     bool ensureFetched(int visibleRows);
     QByteArray packFetched();
     void appendCalculated(QByteArray& row) const;
+    // Rows are packed without their calculated fields; onCalcFields runs for a row when one
+    // of them is first read (the row is shown, becomes current, is filtered or located).
+    void ensureCalculated(const QByteArray& row) const {
+        if (m_calcMark >= 0 && m_codec.isNull(row, m_calcMark))
+            appendCalculated(const_cast<QByteArray&>(row));
+    }
     void calculateEditBuffer();
     bool passesFilter(const QByteArray& row) const;
     void rebuildVisible();
@@ -303,6 +311,7 @@ private:
     QHash<QString, FieldRule> m_rules;
     int m_dataCount = 0;
     int m_storedCount = 0; // data and calculated fields: the packed columns
+    int m_calcMark = -1;   // packed column set once a row's calculated fields are in it
     RowCodec m_codec;
 
     std::vector<QByteArray> m_rows;

@@ -193,10 +193,20 @@ TEST_F(DatasetRulesTest, CalculatedAndLookupFieldsFollowEveryChange) {
     ASSERT_TRUE(pedidos.open());
     ASSERT_TRUE(pedidos.last());
     ASSERT_TRUE(linhas.open());
-    EXPECT_EQ(calcRuns, 3); // once per row read
+    EXPECT_EQ(calcRuns, 0); // a row is calculated when its calculated fields are first read
     ASSERT_TRUE(linhas.last());
     EXPECT_DOUBLE_EQ(linhas.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble(), 30.0);
     EXPECT_EQ(linhas.displayTextAt(0, linhas.fieldIndex(QStringLiteral("VL_TOTAL_ITEM"))), QStringLiteral("10,00"));
+    EXPECT_DOUBLE_EQ(linhas.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble(), 30.0);
+    EXPECT_EQ(calcRuns, 2); // once for each of the two rows read, and kept
+    // A filter and a locate on a calculated field see the values of rows nobody showed.
+    ASSERT_TRUE(linhas.locate(QStringLiteral("VL_TOTAL_ITEM"), 20.0));
+    EXPECT_EQ(linhas.recNo(), 1);
+    linhas.setFilter([](const Dataset& d) { return d.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble() > 15; });
+    linhas.setFiltered(true);
+    EXPECT_EQ(linhas.recordCount(), 2);
+    linhas.setFiltered(false);
+    ASSERT_TRUE(linhas.last());
 
     ASSERT_TRUE(linhas.edit());
     linhas.setValue(QStringLiteral("NR_QUANTIDADE"), 1200);
