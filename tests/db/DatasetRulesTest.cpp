@@ -234,6 +234,46 @@ TEST_F(DatasetRulesTest, CalculatedAndLookupFieldsFollowEveryChange) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A list a data module keeps ready is read when something first uses it: a grid, a lookup,
+// a value; until then it counts as open, and its opening sends no reset to the grid asking.
+TEST_F(DatasetRulesTest, OpenOnFirstUseReadsWhenFirstUsed) {
+    Dataset situacoes(c);
+    situacoes.setSql(QStringLiteral("SELECT * FROM T_SITUACOES ORDER BY TP_SITUACAO"));
+    situacoes.openOnFirstUse();
+    EXPECT_TRUE(situacoes.isActive());
+    EXPECT_TRUE(situacoes.refresh());
+    // Written after the call and still seen: nothing was read yet.
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO T_SITUACOES VALUES ('C', 'Cancelado')")));
+    int resets = 0;
+    QObject::connect(&situacoes, &Dataset::reset, [&] { ++resets; });
+    DatasetModel model(&situacoes);
+    model.setColumns({{QStringLiteral("TX_DESCRICAO"), QStringLiteral("Situação"), 20, {}, true}});
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("Cancelado"));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(situacoes.value(QStringLiteral("TX_DESCRICAO")).toString(), QStringLiteral("Aberto"));
+    ASSERT_TRUE(situacoes.refresh());
+    EXPECT_EQ(resets, 1);
+
+    // As the source of a lookup field.
+    Dataset lista(c);
+    lista.setSql(QStringLiteral("SELECT * FROM T_SITUACOES"));
+    lista.openOnFirstUse();
+    pedidos.addLookupField(QStringLiteral("TX_SITUACAO"), QStringLiteral("TP_SITUACAO"), &lista,
+                           QStringLiteral("TP_SITUACAO"), QStringLiteral("TX_DESCRICAO"));
+    ASSERT_TRUE(pedidos.open());
+    EXPECT_EQ(pedidos.valueAt(1, pedidos.fieldIndex(QStringLiteral("TX_SITUACAO"))).toString(), QStringLiteral("Encerrado"));
+
+    // Closed before any use, it stays closed.
+    Dataset nunca(c);
+    nunca.setSql(QStringLiteral("SELECT * FROM T_SITUACOES"));
+    nunca.openOnFirstUse();
+    nunca.close();
+    EXPECT_FALSE(nunca.isActive());
+    EXPECT_EQ(nunca.fieldCount(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DatasetRulesTest, FilterNarrowsLoadedRowsAndCanBeSwitchedOff) {
     for (int id = 10; id < 400; ++id)
         ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO T_PEDIDOS (ID_PEDIDO, TX_CLIENTE, TP_SITUACAO) VALUES (:ID, 'Lote', :S)"),
