@@ -1,9 +1,12 @@
 // The report engine on a 1,000-row list (an order report: date, number, customer, a
 // two-line description, amount; page header, column header, "page n of m" footer, total):
 // laying the pages out, and laying out plus writing the PDF, from rows in memory and from a
-// live dataset on an embedded database. Pages per second are in the counters.
+// live dataset on an embedded database, and beside a raw program drawing the same text with
+// QPdfWriter. Pages per second are in the counters.
 //
 //   build/bench/bench_reports [--rows=1000] [--keep=/tmp/report.pdf]
+#include "Paired.h"
+
 #include "db/Connection.h"
 #include "db/Dataset.h"
 #include "db/Query.h"
@@ -16,6 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <unistd.h>
 
@@ -131,6 +138,120 @@ void run(benchmark::State& state, ReportPipeline& pipeline, bool pdf) {
         benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+
+// The raw program: a QPdfWriter and a QPainter drawing the same text at the same places as
+// a program written for this one list would (A4, 10 mm margins, the same fonts): the memo
+// heights measured once to break the pages, then every page drawn.
+void rawPdf(const QString& file) {
+    const double mm = 72.0 / 25.4; // points
+    QPdfWriter pdf(file);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter p(&pdf);
+    const double k = pdf.logicalDpiX() / 72.0;
+    p.scale(k, k); // points from here on
+    auto font = [](double pt, bool bold) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSizeF(pt);
+        f.setBold(bold);
+        return f;
+    };
+    const QFont title = font(14, true), plain = font(9, false), bold = font(9, true);
+    // The same rows as the memory pipeline, kept as a program for this list would keep them.
+    struct Row {
+        QDate date;
+        QString code, customer, memo;
+        double value;
+    };
+    static std::vector<Row> rows;
+    if (rows.empty())
+        for (int i = 1; i <= g_rows; ++i)
+            rows.push_back({QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                            QStringLiteral("Cliente de Teste Número %1").arg(i), description(i), 150.0 + (i % 1000) / 100.0});
+    const int count = int(rows.size());
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const double left = 10 * mm, top = 10 * mm, width = 190 * mm, bottom = (297 - 10) * mm;
+    const double headerH = 16 * mm, columnsH = 6 * mm, detailH = 5 * mm, footerH = 8 * mm;
+    // Measure: each row's height (the memo may take two lines), then the page breaks.
+    QFontMetricsF fm(plain);
+    std::vector<double> heights(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double h = fm.boundingRect(QRectF(0, 0, 70 * mm, 1e6), Qt::TextWordWrap, rows[size_t(i)].memo).height();
+        heights[size_t(i)] = std::max(detailH, h + 0.25 * mm);
+    }
+    std::vector<int> pageStarts{0};
+    double y = top + headerH + columnsH;
+    for (size_t i = 0; i < heights.size(); ++i) {
+        if (y + heights[i] > bottom - footerH) {
+            pageStarts.push_back(int(i));
+            y = top + headerH + columnsH;
+        }
+        y += heights[i];
+    }
+    const int pages = int(pageStarts.size());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    double total = 0;
+    for (int pg = 0; pg < pages; ++pg) {
+        if (pg > 0) pdf.newPage();
+        p.setFont(title);
+        p.drawText(QRectF(left, top, width, 7 * mm), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Relatório de Ordens de Serviço"));
+        p.setFont(plain);
+        p.drawText(QRectF(left, top + 8 * mm, 120 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Oficina Mecânica Ação Ltda"));
+        p.drawLine(QPointF(left, top + 15 * mm), QPointF(left + width, top + 15 * mm));
+        p.setFont(bold);
+        const double cy = top + headerH + 0.5 * mm;
+        for (const auto& [text, x, w] : {std::tuple{"Data", 0.0, 20.0}, {"Ordem", 21.0, 15.0}, {"Cliente", 37.0, 60.0},
+                                         {"Descrição", 98.0, 70.0}, {"Valor Total", 169.0, 21.0}})
+            p.drawText(QRectF(left + x * mm, cy, w * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(text));
+        p.setFont(plain);
+        y = top + headerH + columnsH;
+        const int end = pg + 1 < pages ? pageStarts[size_t(pg + 1)] : count;
+        for (int i = pageStarts[size_t(pg)]; i < end; ++i) {
+            const Row& r = rows[size_t(i)];
+            const double ry = y + 0.25 * mm;
+            total += r.value;
+            p.drawText(QRectF(left, ry, 20 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, r.date.toString(QStringLiteral("dd/MM/yyyy")));
+            p.drawText(QRectF(left + 21 * mm, ry, 15 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, r.code);
+            p.drawText(QRectF(left + 37 * mm, ry, 60 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, r.customer);
+            p.drawText(QRectF(left + 98 * mm, ry, 70 * mm, heights[size_t(i)]), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, r.memo);
+            p.drawText(QRectF(left + 169 * mm, ry, 21 * mm, 4.5 * mm), Qt::AlignRight | Qt::AlignTop, br.toString(r.value, 'f', 2));
+            y += heights[size_t(i)];
+        }
+        if (pg + 1 == pages) {
+            p.drawText(QRectF(left + 100 * mm, y + 2 * mm, 40 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Valor Total"));
+            p.drawText(QRectF(left + 150 * mm, y + 2 * mm, 40 * mm, 4.5 * mm), Qt::AlignRight | Qt::AlignTop, br.toString(total, 'f', 2));
+        }
+        const double fy = bottom - footerH + 2 * mm;
+        p.drawText(QRectF(left, fy, 60 * mm, 4.5 * mm), Qt::AlignLeft | Qt::AlignTop, stamp);
+        p.drawText(QRectF(left + 130 * mm, fy, 60 * mm, 4.5 * mm), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("Página %1 de %2").arg(pg + 1).arg(pages));
+    }
+    p.end();
+}
+
+// The list to PDF beside the raw program (alternating pairs, wall-clock medians).
+void BM_PdfFromMemoryVsRaw(benchmark::State& state) {
+    ReportPipelines pipelines;
+    pipelines.add(&memoryRows());
+    const ReportTemplate t = orderReport(memoryRows().name());
+    const QString file = QDir::tempPath() + QStringLiteral("/kestrel-bench-report-%1.pdf").arg(getpid());
+    const QString rawFile = QDir::tempPath() + QStringLiteral("/kestrel-bench-report-raw-%1.pdf").arg(getpid());
+    int pages = 0;
+    paired::run(
+        state, "1,000-row list to PDF", [&] { rawPdf(rawFile); },
+        [&] {
+            ReportDocument doc = ReportRenderer(t, pipelines).render();
+            pages = doc.pageCount();
+            if (!doc.writePdf(file)) state.SkipWithError("could not write the PDF");
+        });
+    state.counters["pages"] = pages;
+    state.counters["PDF_MB"] = double(QFile(file).size()) / 1e6;
+    state.counters["raw_PDF_MB"] = double(QFile(rawFile).size()) / 1e6;
+    if (!g_keep.isEmpty()) QFile::copy(rawFile, g_keep + QStringLiteral(".raw.pdf"));
+    QFile::remove(file);
+    QFile::remove(rawFile);
+}
+
 void BM_LayoutFromMemory(benchmark::State& state) {
     run(state, memoryRows(), false);
 }
@@ -151,6 +272,7 @@ void BM_PdfFromDataset(benchmark::State& state) {
     run(state, pipeline, true);
 }
 
+BENCHMARK(BM_PdfFromMemoryVsRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_LayoutFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfFromDataset)->Unit(benchmark::kMillisecond);

@@ -141,6 +141,10 @@ Dataset::~Dataset() {
 // ---------------------------------------------------------------------------- definition
 
 bool Dataset::setSql(const QString& sql) {
+    if (m_openOnUse) { // still opens when first used, on the new statement
+        m_sql = sql;
+        return true;
+    }
     const bool wasActive = isActive();
     if (wasActive)
         close();
@@ -188,7 +192,7 @@ bool Dataset::setOrderBy(const QString& orderBy) {
         return false;
     }
     m_orderBy = orderBy.trimmed().isEmpty() ? QStringLiteral("") : orderBy.trimmed();
-    if (!isActive())
+    if (m_openOnUse || !isActive())
         return true;
     close();
     return open();
@@ -277,9 +281,24 @@ void Dataset::applySettings(FieldDef& f) const {
 // ----------------------------------------------------------------------------- lifecycle
 
 bool Dataset::open() {
+    if (m_openOnUse) {
+        openDeferred();
+        return isActive();
+    }
     if (isActive())
         return true;
     return execute(false);
+}
+
+void Dataset::openOnFirstUse() {
+    if (m_state == State::Inactive) m_openOnUse = true;
+}
+
+void Dataset::openDeferred() {
+    m_openOnUse = false;
+    const bool wasBlocked = blockSignals(true);
+    execute(false);
+    blockSignals(wasBlocked);
 }
 
 // Runs the statement and reads the first batch. Re-reading keeps the current row by key;
@@ -394,6 +413,11 @@ void Dataset::describeFields() {
         }
     }
     m_storedCount = int(fields.size());
+    m_calcMark = -1;
+    if (m_storedCount > m_dataCount) {
+        m_calcMark = m_storedCount;
+        columns << RowCodec::Column{FieldType::Integer, 2, 0};
+    }
     for (const FieldDef& d : std::as_const(m_declared)) {
         if (d.isLookup()) {
             FieldDef f = d;
@@ -463,6 +487,7 @@ void Dataset::deriveUpdateTarget() {
 }
 
 void Dataset::close() {
+    m_openOnUse = false;
     if (!isActive())
         return;
     emit aboutToReset();
@@ -487,6 +512,7 @@ void Dataset::close() {
 }
 
 bool Dataset::refresh() {
+    if (m_openOnUse) return true; // read when first used
     if (!isActive() || !checkBrowseMode()) return false;
     return execute(canRefreshLazily() ? Reopen::KeepPositionLazily : Reopen::KeepPosition);
 }
@@ -577,7 +603,6 @@ bool Dataset::rereadRow(int pos, bool* gone) {
     m_codec.beginRow(m_scratch);
     m_codec.putFromQuery(m_scratch, q, m_dataCount);
     q.close();
-    if (m_storedCount > m_dataCount) appendCalculated(m_scratch);
     m_rows[size_t(pos)] = QByteArray(m_scratch.constData(), m_scratch.size());
     if (!m_resetting) emit rowChanged(pos);
     return true;
@@ -664,12 +689,11 @@ bool Dataset::mergeBatch(int rows) {
 QByteArray Dataset::packFetched() {
     m_codec.beginRow(m_scratch);
     m_codec.putFromQuery(m_scratch, *m_query, m_dataCount);
-    if (m_storedCount > m_dataCount)
-        appendCalculated(m_scratch);
     return QByteArray(m_scratch.constData(), m_scratch.size());
 }
 
-// Runs onCalcFields on a packed row holding its data fields and appends the results.
+// Runs onCalcFields on a packed row holding its data fields and appends the results and
+// the mark that they are there.
 void Dataset::appendCalculated(QByteArray& row) const {
     std::vector<QVariant> calc(size_t(m_storedCount - m_dataCount));
     if (onCalcFields) {
@@ -687,6 +711,8 @@ void Dataset::appendCalculated(QByteArray& row) const {
     }
     for (int i = m_dataCount; i < m_storedCount; ++i)
         m_codec.put(row, i, calc[size_t(i - m_dataCount)]);
+    if (m_calcMark >= 0)
+        m_codec.put(row, m_calcMark, 1);
 }
 
 bool Dataset::fetchBatch(int rows) {
@@ -735,6 +761,7 @@ bool Dataset::ensureFetched(int visibleRows) {
 }
 
 bool Dataset::fetchMore() {
+    openIfDeferred();
     const int before = visibleCount();
     while (visibleCount() == before && !m_allFetched)
         fetchBatch(m_batch);
@@ -742,6 +769,7 @@ bool Dataset::fetchMore() {
 }
 
 void Dataset::fetchAll() {
+    openIfDeferred();
     while (!m_allFetched)
         fetchBatch(std::max(m_batch, 1000));
 }
@@ -763,6 +791,7 @@ void Dataset::moveTo(int pos) {
 }
 
 bool Dataset::first() {
+    openIfDeferred();
     if (!isActive() || !checkBrowseMode())
         return false;
     const bool any = visibleCount() > 0;
@@ -774,6 +803,7 @@ bool Dataset::first() {
 }
 
 bool Dataset::last() {
+    openIfDeferred();
     if (!isActive() || !checkBrowseMode())
         return false;
     fetchAll();
@@ -786,6 +816,7 @@ bool Dataset::last() {
 }
 
 bool Dataset::next() {
+    openIfDeferred();
     if (!isActive() || !checkBrowseMode())
         return false;
     if (m_cur + 1 < visibleCount() || ensureFetched(m_cur + 2)) {
@@ -798,6 +829,7 @@ bool Dataset::next() {
 }
 
 bool Dataset::prior() {
+    openIfDeferred();
     if (!isActive() || !checkBrowseMode())
         return false;
     if (m_cur > 0) {
@@ -810,6 +842,7 @@ bool Dataset::prior() {
 }
 
 int Dataset::moveBy(int distance) {
+    openIfDeferred();
     if (!isActive() || distance == 0 || !checkBrowseMode())
         return 0;
     int target = m_cur + distance;
@@ -832,11 +865,13 @@ int Dataset::moveBy(int distance) {
 }
 
 int Dataset::recordCount() {
+    openIfDeferred();
     fetchAll();
     return visibleCount();
 }
 
 bool Dataset::setRecNo(int row) {
+    openIfDeferred();
     if (!isActive() || row < 0)
         return false;
     if (row == m_cur)
@@ -853,6 +888,7 @@ bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions 
 }
 
 bool Dataset::locate(const QStringList& fields, const QVariantList& values, LocateOptions options) {
+    openIfDeferred();
     if (!isActive() || fields.size() != values.size() || fields.isEmpty() || !checkBrowseMode())
         return false;
     QVector<int> idx;
@@ -912,6 +948,7 @@ bool Dataset::rowMatches(const QByteArray& row, int field, const QVariant& needl
     if (field < m_storedCount && f.type == FieldType::String && !(options & (CaseInsensitive | Prefix)) &&
         !needle.isNull()) {
         // Exact text: compare the stored bytes, no decoding per row.
+        if (field >= m_dataCount) ensureCalculated(row);
         if (m_codec.isNull(row, field))
             return false;
         return m_codec.raw(row, field) == QByteArrayView(win1252::encode(needle.toString()));
@@ -958,12 +995,14 @@ void Dataset::clearBuffer() {
 }
 
 bool Dataset::checkBrowseMode() {
+    openIfDeferred();
     if (!isEditing())
         return isActive();
     return m_modified ? post() : cancel();
 }
 
 bool Dataset::edit() {
+    openIfDeferred();
     if (!isActive())
         return false;
     if (isEditing())
@@ -1086,6 +1125,7 @@ bool Dataset::setValue(const QString& field, const QVariant& value) {
 }
 
 bool Dataset::setValue(int field, const QVariant& value) {
+    openIfDeferred();
     if (field < 0 || field >= fieldCount())
         return false;
     const FieldDef& f = m_fields[field];
@@ -1133,6 +1173,7 @@ void Dataset::setFieldRule(const QString& field, FieldRule rule) {
 }
 
 QString Dataset::checkValue(int field, const QVariant& value, bool typed, QVariant* coerced) const {
+    openIfDeferred();
     if (field < 0 || field >= fieldCount()) return QStringLiteral("O campo não existe.");
     const FieldDef& f = m_fields[field];
     const QString name = f.label();
@@ -1341,6 +1382,7 @@ bool Dataset::cancel() {
 }
 
 bool Dataset::deleteRecord() {
+    openIfDeferred();
     if (!isActive() || m_cur < 0) return false;
     // The row and whatever the data module's handlers delete with it (a mirror account, say)
     // go in one transaction: if any of it is refused, nothing is deleted.
@@ -1413,6 +1455,7 @@ Query* Dataset::writeQuery(const QString& sql) {
 // -------------------------------------------------------------------------------- fields
 
 int Dataset::fieldIndex(const QString& name) const {
+    openIfDeferred();
     auto it = m_fieldIndex.constFind(name);
     if (it == m_fieldIndex.cend())
         it = m_fieldIndex.constFind(name.toUpper());
@@ -1420,6 +1463,7 @@ int Dataset::fieldIndex(const QString& name) const {
 }
 
 const FieldDef& Dataset::fieldDef(int index) const {
+    openIfDeferred();
     return index >= 0 && index < m_fields.size() ? m_fields[index] : missingField();
 }
 
@@ -1438,6 +1482,7 @@ QVariant Dataset::storedValue(const QByteArray& row, int field) const {
         m_ctxRow = saved;
         return v;
     }
+    if (field >= m_dataCount) ensureCalculated(row);
     return m_codec.value(row, field, &m_conn);
 }
 
@@ -1451,20 +1496,25 @@ QVariant Dataset::value(const QString& field) const {
 }
 
 QVariant Dataset::value(int field) const {
+    openIfDeferred();
     if (field < 0 || field >= fieldCount())
         return QVariant();
     if (m_fields[field].isLookup())
         return lookupValue(field);
     if (m_ctxRow) {
-        if (m_ctxCalc && field >= m_dataCount)
-            return (*m_ctxCalc)[size_t(field - m_dataCount)];
+        if (field >= m_dataCount) {
+            if (m_ctxCalc) return (*m_ctxCalc)[size_t(field - m_dataCount)];
+            ensureCalculated(*m_ctxRow);
+        }
         return m_codec.value(*m_ctxRow, field, &m_conn);
     }
     if (m_cur < 0 || m_cur >= visibleCount())
         return QVariant();
     if (isEditing() && (m_bufFlags[size_t(field)] & Loaded))
         return m_buf[size_t(field)];
-    return m_codec.value(rowAt(m_cur), field, &m_conn);
+    const QByteArray& row = rowAt(m_cur);
+    if (field >= m_dataCount) ensureCalculated(row);
+    return m_codec.value(row, field, &m_conn);
 }
 
 QVariant Dataset::lookupValue(int field) const {
@@ -1502,6 +1552,7 @@ QString Dataset::displayText(int field) const {
 }
 
 bool Dataset::isWritable(int field) const {
+    openIfDeferred();
     if (field < 0 || field >= m_dataCount)
         return false;
     const FieldDef& f = m_fields[field];
@@ -1509,6 +1560,7 @@ bool Dataset::isWritable(int field) const {
 }
 
 QVariant Dataset::valueAt(int row, int field) const {
+    openIfDeferred();
     if (row < 0 || row >= visibleCount() || field < 0 || field >= fieldCount())
         return QVariant();
     if (row == m_cur && !m_ctxRow)
@@ -1529,6 +1581,7 @@ QString Dataset::displayTextAt(int row, int field, const QString& format) const 
 }
 
 QVariantList Dataset::keyValues() const {
+    openIfDeferred();
     QVariantList out;
     if (m_cur < 0)
         return out;

@@ -51,7 +51,9 @@ class Query;
 //   cancel:        beforeCancel, afterCancel
 //   delete:        beforeDelete, (write), afterDelete, afterScroll
 //   moving:        (post or cancel a pending edit), afterScroll
-// onCalcFields runs for every row read and after every change of a field while editing.
+// onCalcFields runs for a row when its calculated fields are first read (a grid shows it,
+// it becomes current, a filter or locate looks at them) and after every change of a field
+// while editing; a row read again from the database is calculated again.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -88,9 +90,9 @@ public:
     QString effectiveSql() const;
     // Field names of the key; empty derives the update table's primary key.
     void setKeyFields(const QStringList& fields);
-    QStringList keyFields() const { return m_keys; }
+    QStringList keyFields() const { openIfDeferred(); return m_keys; }
     void setUpdateTable(const QString& table);
-    QString updateTable() const { return m_table; }
+    QString updateTable() const { openIfDeferred(); return m_table; }
 
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
@@ -118,12 +120,18 @@ public:
 
     // --- lifecycle ---------------------------------------------------------------------
     bool open();
+    // Opens when first read (a value, a row, the field list, a count, a move, a locate), so
+    // that a list a data module keeps ready costs nothing until a window or a lookup uses it.
+    // Until then the dataset counts as open and refresh() has nothing to read again. The
+    // opening itself sends no signals: whoever reads it sees the rows as if they had been
+    // there from the start. close() cancels it.
+    void openOnFirstUse();
     void close(); // a pending edit is cancelled
-    bool isActive() const { return m_state != State::Inactive; }
+    bool isActive() const { return m_state != State::Inactive || m_openOnUse; }
     // Reads the rows again and stands on the row with the same key (or the same position).
     bool refresh();
 
-    State state() const { return m_state; }
+    State state() const { return m_openOnUse ? State::Browse : m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // A field was set since edit() or insert().
     bool isModified() const { return m_modified; }
@@ -134,20 +142,20 @@ public:
     bool next();  // false at the end, and eof() becomes true
     bool prior(); // false at the start, and bof() becomes true
     int moveBy(int distance); // the distance actually moved
-    bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
-    bool isEmpty() const { return visibleCount() == 0; }
+    bool bof() const { openIfDeferred(); return m_bof; }
+    bool eof() const { openIfDeferred(); return m_eof; }
+    bool isEmpty() const { openIfDeferred(); return visibleCount() == 0; }
     // Rows that pass the filter; reads every row.
     int recordCount();
-    int recNo() const { return m_cur; } // 0-based position of the current row; -1 if none
+    int recNo() const { openIfDeferred(); return m_cur; } // 0-based position of the current row; -1 if none
     bool setRecNo(int row);
     // Locates from the first row; the current row stays where it was when nothing matches.
     bool locate(const QString& field, const QVariant& value, LocateOptions options = Exact);
     bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = Exact);
 
     // Rows read so far (that pass the filter), and reading on.
-    int fetchedCount() const { return visibleCount(); }
-    bool allFetched() const { return m_allFetched; }
+    int fetchedCount() const { openIfDeferred(); return visibleCount(); }
+    bool allFetched() const { openIfDeferred(); return m_allFetched; }
     // After a refresh that kept the position lazily, the rows past the ones read again are
     // those read before; each is read again as it becomes current.
     bool hasKeptRows() const { return m_staleFrom >= 0 && m_staleFrom < int(m_rows.size()); }
@@ -165,10 +173,10 @@ public:
     bool checkBrowseMode();
 
     // --- fields ----------------------------------------------------------------------------
-    int fieldCount() const { return int(m_fields.size()); }
+    int fieldCount() const { openIfDeferred(); return int(m_fields.size()); }
     int fieldIndex(const QString& name) const;
     const FieldDef& fieldDef(int index) const;
-    const QVector<FieldDef>& fieldDefs() const { return m_fields; }
+    const QVector<FieldDef>& fieldDefs() const { openIfDeferred(); return m_fields; }
     Field field(int index) { return Field(this, index); }
     Field fieldByName(const QString& name); // logs and returns an invalid handle when absent
 
@@ -236,6 +244,11 @@ signals:
 private:
     enum BufFlag : quint8 { Loaded = 1, Modified = 2 };
 
+    void openIfDeferred() const {
+        if (m_openOnUse) const_cast<Dataset*>(this)->openDeferred();
+    }
+    void openDeferred();
+
     int visibleCount() const { return m_filtered ? int(m_visible.size()) : int(m_rows.size()); }
     int rowIndex(int pos) const { return m_filtered ? m_visible[size_t(pos)] : pos; }
     const QByteArray& rowAt(int pos) const { return m_rows[size_t(rowIndex(pos))]; }
@@ -258,6 +271,12 @@ private:
     bool ensureFetched(int visibleRows);
     QByteArray packFetched();
     void appendCalculated(QByteArray& row) const;
+    // Rows are packed without their calculated fields; onCalcFields runs for a row when one
+    // of them is first read (the row is shown, becomes current, is filtered or located).
+    void ensureCalculated(const QByteArray& row) const {
+        if (m_calcMark >= 0 && m_codec.isNull(row, m_calcMark))
+            appendCalculated(const_cast<QByteArray&>(row));
+    }
     void calculateEditBuffer();
     bool passesFilter(const QByteArray& row) const;
     void rebuildVisible();
@@ -306,6 +325,7 @@ private:
     QHash<QString, FieldRule> m_rules;
     int m_dataCount = 0;
     int m_storedCount = 0; // data and calculated fields: the packed columns
+    int m_calcMark = -1;   // packed column set once a row's calculated fields are in it
     RowCodec m_codec;
 
     std::vector<QByteArray> m_rows;
@@ -322,6 +342,7 @@ private:
     bool m_eof = true;
     bool m_allFetched = true;
     State m_state = State::Inactive;
+    bool m_openOnUse = false; // openOnFirstUse() and not read yet
     QSet<QString> m_postedKeys; // rows this dataset inserted while its cursor was open
     QByteArray m_scratch;
 

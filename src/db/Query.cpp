@@ -140,7 +140,23 @@ struct Query::Impl {
     IMessageMetadata* outMeta = nullptr;
     QStringList placeholderNames;
     QStringList uniqueNames;
+    // Values bound by name while no statement is prepared (or for names it does not have).
     QHash<QString, QVariant> bound;
+    // Fixed when the statement is prepared: each placeholder's slot (the index of its name
+    // among uniqueNames; -1 for a bare "?"), the slots' values as bound, and the shape and
+    // place of each parameter in the statement's own input message.
+    QHash<QString, int> slotIndex;
+    std::vector<int> slotOf;
+    std::vector<QVariant> slotValues;
+    std::vector<ParamShape> inShapes;
+    std::vector<unsigned> inOffset, inNullOffset;
+    unsigned inLength = 0;
+    // Reused by every execute.
+    std::vector<ParamShape> shapes;
+    std::vector<const QVariant*> values;
+    std::vector<QVariant> converted;
+    std::vector<QByteArray> texts;
+    std::vector<unsigned char> inBuf;
 
     QVector<FieldInfo> fields;
     std::vector<unsigned> outType, outOffset, outNullOffset, outLength, outCharset;
@@ -167,8 +183,51 @@ struct Query::Impl {
         rowTx = nullptr;
     }
 
+    // Values bound into slots go back to the names, for the next statement prepared.
+    void unslot() {
+        for (auto it = slotIndex.cbegin(); it != slotIndex.cend(); ++it)
+            if (slotValues[size_t(*it)].isValid()) bound.insert(it.key(), slotValues[size_t(*it)]);
+        slotIndex.clear();
+        slotOf.clear();
+        slotValues.clear();
+        inShapes.clear();
+        inOffset.clear();
+        inNullOffset.clear();
+    }
+
+    void slot(const QStringList& names) {
+        fbapi::Status status;
+        const unsigned count = inMeta->getCount(&status);
+        for (int k = 0; k < uniqueNames.size(); ++k) slotIndex.insert(uniqueNames[k], k);
+        slotValues.assign(size_t(uniqueNames.size()), QVariant());
+        for (int k = 0; k < uniqueNames.size(); ++k) {
+            auto it = bound.find(uniqueNames[k]);
+            if (it != bound.end()) {
+                slotValues[size_t(k)] = *it;
+                bound.erase(it);
+            }
+        }
+        slotOf.assign(count, -1);
+        inShapes.resize(count);
+        inOffset.resize(count);
+        inNullOffset.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            if (i < unsigned(names.size()) && !names[int(i)].isEmpty()) slotOf[i] = slotIndex.value(names[int(i)]);
+            ParamShape& sh = inShapes[i];
+            sh.type = inMeta->getType(&status, i) & ~1u;
+            sh.length = inMeta->getLength(&status, i);
+            sh.scale = inMeta->getScale(&status, i);
+            sh.charset = inMeta->getCharSet(&status, i);
+            sh.subType = inMeta->getSubType(&status, i);
+            inOffset[i] = inMeta->getOffset(&status, i);
+            inNullOffset[i] = inMeta->getNullOffset(&status, i);
+        }
+        inLength = inMeta->getMessageLength(&status);
+    }
+
     void releaseStatement() {
         releaseCursor();
+        unslot();
         if (inMeta)
             inMeta->release();
         if (outMeta)
@@ -261,22 +320,17 @@ struct Query::Impl {
     IMessageMetadata* buildInput(ITransaction* tx, std::vector<unsigned char>& buf,
                                  const QString& sqlText) {
         fbapi::Status status;
-        const unsigned count = inMeta->getCount(&status);
-        std::vector<ParamShape> shapes(count);
-        std::vector<QVariant> values(count);
-        std::vector<QByteArray> texts(count);
+        static const QVariant none;
+        const unsigned count = unsigned(inShapes.size());
+        shapes.assign(inShapes.begin(), inShapes.end());
+        values.assign(count, &none);
+        converted.resize(count);
+        texts.resize(count);
         bool rebuild = false;
         for (unsigned i = 0; i < count; ++i) {
-            const QString& name = i < unsigned(placeholderNames.size()) ? placeholderNames[int(i)]
-                                                                        : QString();
-            const QVariant v = name.isEmpty() ? QVariant() : bound.value(name);
-            values[i] = v;
-            ParamShape s;
-            s.type = inMeta->getType(&status, i) & ~1u;
-            s.length = inMeta->getLength(&status, i);
-            s.scale = inMeta->getScale(&status, i);
-            s.charset = inMeta->getCharSet(&status, i);
-            s.subType = inMeta->getSubType(&status, i);
+            const QVariant& v = slotOf[i] >= 0 ? slotValues[size_t(slotOf[i])] : none;
+            values[i] = &v;
+            ParamShape& s = shapes[i];
             const bool isNull = !v.isValid() || v.isNull();
             const int vt = v.typeId();
             bool textValue = vt == QMetaType::QString || vt == QMetaType::QChar;
@@ -287,7 +341,8 @@ struct Query::Impl {
                     refuseInput(dbcodes::kConversion,
                                 QStringLiteral("\"%1\" não é um número.").arg(v.toString()),
                                 sqlText);
-                values[i] = *n;
+                converted[i] = *n;
+                values[i] = &converted[i];
                 textValue = false;
             }
             if (!isNull) {
@@ -327,7 +382,6 @@ struct Query::Impl {
                 s.charset = fbapi::kCharsetWin1252;
                 rebuild = true;
             }
-            shapes[i] = s;
         }
 
         IMessageMetadata* meta = inMeta;
@@ -350,20 +404,21 @@ struct Query::Impl {
 
         // The message's metadata goes with a refused or failed input.
         try {
-            buf.assign(meta->getMessageLength(&status), 0);
+            buf.assign(rebuild ? meta->getMessageLength(&status) : inLength, 0);
             for (unsigned i = 0; i < count; ++i) {
                 unsigned char* base = buf.data();
-                const unsigned off = meta->getOffset(&status, i);
-                auto* nullFlag = reinterpret_cast<short*>(base + meta->getNullOffset(&status, i));
-                const QVariant& v = values[i];
+                const unsigned off = rebuild ? meta->getOffset(&status, i) : inOffset[i];
+                auto* nullFlag = reinterpret_cast<short*>(
+                    base + (rebuild ? meta->getNullOffset(&status, i) : inNullOffset[i]));
+                const QVariant& v = *values[i];
                 if (!v.isValid() || v.isNull()) {
                     *nullFlag = -1;
                     continue;
                 }
                 *nullFlag = 0;
-                const unsigned t = meta->getType(&status, i) & ~1u;
-                const unsigned len = meta->getLength(&status, i);
-                const int scale = meta->getScale(&status, i);
+                const unsigned t = shapes[i].type;
+                const unsigned len = shapes[i].length;
+                const int scale = shapes[i].scale;
                 unsigned char* p = base + off;
                 switch (t) {
                 case SQL_VARYING: {
@@ -424,16 +479,24 @@ struct Query::Impl {
                     break;
                 }
                 case SQL_TIMESTAMP: {
-                    const QDateTime dt =
-                        v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-                    if (!RowCodec::inDateRange(dt.date()))
+                    // A date alone is midnight of that day: no time zone is involved.
+                    const bool dateOnly = v.typeId() == QMetaType::QDate;
+                    const QDateTime dt = dateOnly ? QDateTime() : v.toDateTime();
+                    const QDate day = dateOnly ? v.toDate() : dt.date();
+                    if (!RowCodec::inDateRange(day))
                         refuseInput(
                             dbcodes::kDateRange,
                             QStringLiteral(
                                 "A data %1 está fora do intervalo aceito pelo banco de dados.")
-                                .arg(dt.date().toString(QStringLiteral("dd/MM/yyyy"))),
+                                .arg(day.toString(QStringLiteral("dd/MM/yyyy"))),
                             sqlText);
-                    const ISC_TIMESTAMP ts = encodeTimestamp(dt);
+                    ISC_TIMESTAMP ts;
+                    if (dateOnly) {
+                        ts.timestamp_date = fbapi::util()->encodeDate(day.year(), day.month(), day.day());
+                        ts.timestamp_time = 0;
+                    } else {
+                        ts = encodeTimestamp(dt);
+                    }
                     memcpy(p, &ts, sizeof ts);
                     break;
                 }
@@ -550,6 +613,7 @@ bool Query::prepare() {
         d->inMeta = d->stmt->getInputMetadata(&status);
         d->outMeta = d->stmt->getOutputMetadata(&status);
         d->describeOutput();
+        d->slot(d->placeholderNames);
     } catch (const FbException& e) {
         const DbError err = fbapi::errorFrom(e, m_sql);
         d->releaseStatement();
@@ -571,14 +635,27 @@ QStringList Query::parameterNames() {
     return d->uniqueNames;
 }
 
-void Query::bind(const QString& name, const QVariant& value) { d->bound.insert(name.toUpper(), value); }
+void Query::bind(const QString& name, const QVariant& value) {
+    if (!d->slotIndex.isEmpty()) {
+        auto it = d->slotIndex.constFind(name);
+        if (it == d->slotIndex.cend()) it = d->slotIndex.constFind(name.toUpper());
+        if (it != d->slotIndex.cend()) {
+            d->slotValues[size_t(*it)] = value;
+            return;
+        }
+    }
+    d->bound.insert(name.toUpper(), value);
+}
 
 void Query::bindAll(const QVariantMap& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         bind(it.key(), it.value());
 }
 
-void Query::clearBindings() { d->bound.clear(); }
+void Query::clearBindings() {
+    d->bound.clear();
+    for (QVariant& v : d->slotValues) v = QVariant();
+}
 
 bool Query::exec() {
     d->releaseCursor();
@@ -624,7 +701,7 @@ bool Query::exec() {
         return err;
     };
     try {
-        std::vector<unsigned char> inBuf;
+        std::vector<unsigned char>& inBuf = d->inBuf;
         meta = d->buildInput(tx, inBuf, m_sql);
         if (isSelect) {
             d->rs = d->stmt->openCursor(&status, tx, meta, inBuf.data(), d->outMeta, 0);
@@ -633,10 +710,11 @@ bool Query::exec() {
             // cursor closes.
             d->rsOwnTx = ownTx;
         } else {
-            const bool hasOutput = d->outMeta->getCount(&status) > 0;
+            const bool hasOutput = !d->fields.isEmpty();
             d->stmt->execute(&status, tx, meta, inBuf.data(), hasOutput ? d->outMeta : nullptr,
                              hasOutput ? d->outBuf.data() : nullptr);
-            m_rowsAffected = qint64(d->stmt->getAffectedRecords(&status));
+            // Counted when asked for: over a network the count is one more round trip.
+            m_rowsAffected = -1;
             d->pendingRow = hasOutput;
             if (ownTx) {
                 tx->commit(&status);
@@ -652,6 +730,20 @@ bool Query::exec() {
         return fail(abandon(fbapi::errorFrom(e, m_sql)));
     }
     return true;
+}
+
+qint64 Query::rowsAffected() const {
+    if (m_rowsAffected < 0) {
+        m_rowsAffected = 0;
+        if (d->stmt && d->generation == m_connection.generation()) {
+            fbapi::Status status;
+            try {
+                m_rowsAffected = qint64(d->stmt->getAffectedRecords(&status));
+            } catch (const FbException&) {
+            }
+        }
+    }
+    return m_rowsAffected;
 }
 
 bool Query::next() {

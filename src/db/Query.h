@@ -78,7 +78,8 @@ public:
     // converting every value. Empty for NULL.
     QByteArrayView rawValue(int index) const;
 
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    // Rows the last INSERT, UPDATE or DELETE wrote.
+    qint64 rowsAffected() const;
     bool failed() const { return !m_error.isEmpty(); }
     const DbError& error() const { return m_error; }
 
@@ -90,7 +91,7 @@ private:
     bool fail(const DbError& error);
     Connection& m_connection;
     QString m_sql;
-    qint64 m_rowsAffected = 0;
+    mutable qint64 m_rowsAffected = 0; // -1: not asked for yet
     DbError m_error;
     std::unique_ptr<Impl> d;
 };

@@ -342,12 +342,13 @@ bool TdtmQuennet::DataModuleCreate() {
     m_sistema.SeedNumbering(QStringLiteral("CTR_CLIENTES"), QStringLiteral("Clientes"), QStringLiteral("CD_CLIENTE"));
     if (!tblConfiguracao.open())
         return false;
-    // The lists the lookups and selectors read.
+    // The lists the lookups and selectors read: each is read when a window or a lookup
+    // first uses it, not before the login window.
     for (Dataset* d : {&tblContasDebito, &tblContasCredito, &tblContasCorrente, &tblContasReceitas,
                        &tblContasDespesas, &tblReceitasSinteticas, &tblCentrosCusto, &tblTiposDocumentos,
                        &tblTiposRecebimento, &tblFormasRecebimento, &tblPrazosRecebimento,
                        &tblSegmentosClientes, &tblAtividadesClientes})
-        d->open();
+        d->openOnFirstUse();
     return true;
 }
 

@@ -502,15 +502,23 @@ int TdtmSistema::GetNextId(const QString& counter) {
     // wait for it. A key lost to a rollback is a harmless gap.
     TransactionScope::Outside outside(m_connection);
     const bool ok = retrying(counter, [&] {
-        Query upd(m_connection,
-                  QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
-                                 "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
+        if (!m_qryNextId)
+            m_qryNextId = std::make_unique<Query>(
+                m_connection,
+                QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
+                               "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
+        Query& upd = *m_qryNextId;
         upd.bind(QStringLiteral("AGORA"), now);
         upd.bind(QStringLiteral("TABELA"), counter);
         if (!upd.exec())
             return false;
-        if (upd.rowsAffected() > 0 && upd.next()) {
-            result = upd.value(0).toInt();
+        // The returned key is never NULL for a counter row that exists; an UPDATE that found
+        // no row returns NULL.
+        const bool found = upd.next() && !upd.isNull(0);
+        const int key = found ? upd.value(0).toInt() : 0;
+        upd.close();
+        if (found) {
+            result = key;
             return true;
         }
         if (!m_connection.execute(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO, "

@@ -112,6 +112,7 @@ private:
     Connection m_connection;
     ConnectionParams m_connectionParams;
     std::unique_ptr<Query> m_qryConsulta;
+    std::unique_ptr<Query> m_qryNextId; // GetNextId's counter update, prepared once
     std::unique_ptr<Dataset> m_tblEmpresa, m_tblVersao, m_tblImpressoras, m_tblBackup, m_tblInternet,
         m_tblIdentificacaoISO, m_tblNumeracao, m_tblUsuarios, m_tblGrupos, m_tblAcessos,
         m_tblGruposAcessos, m_tblGruposUsuarios;

@@ -193,10 +193,20 @@ TEST_F(DatasetRulesTest, CalculatedAndLookupFieldsFollowEveryChange) {
     ASSERT_TRUE(pedidos.open());
     ASSERT_TRUE(pedidos.last());
     ASSERT_TRUE(linhas.open());
-    EXPECT_EQ(calcRuns, 3); // once per row read
+    EXPECT_EQ(calcRuns, 0); // a row is calculated when its calculated fields are first read
     ASSERT_TRUE(linhas.last());
     EXPECT_DOUBLE_EQ(linhas.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble(), 30.0);
     EXPECT_EQ(linhas.displayTextAt(0, linhas.fieldIndex(QStringLiteral("VL_TOTAL_ITEM"))), QStringLiteral("10,00"));
+    EXPECT_DOUBLE_EQ(linhas.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble(), 30.0);
+    EXPECT_EQ(calcRuns, 2); // once for each of the two rows read, and kept
+    // A filter and a locate on a calculated field see the values of rows nobody showed.
+    ASSERT_TRUE(linhas.locate(QStringLiteral("VL_TOTAL_ITEM"), 20.0));
+    EXPECT_EQ(linhas.recNo(), 1);
+    linhas.setFilter([](const Dataset& d) { return d.value(QStringLiteral("VL_TOTAL_ITEM")).toDouble() > 15; });
+    linhas.setFiltered(true);
+    EXPECT_EQ(linhas.recordCount(), 2);
+    linhas.setFiltered(false);
+    ASSERT_TRUE(linhas.last());
 
     ASSERT_TRUE(linhas.edit());
     linhas.setValue(QStringLiteral("NR_QUANTIDADE"), 1200);
@@ -221,6 +231,46 @@ TEST_F(DatasetRulesTest, CalculatedAndLookupFieldsFollowEveryChange) {
     situacoes.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Em aberto"));
     ASSERT_TRUE(situacoes.post());
     EXPECT_EQ(pedidos.value(QStringLiteral("TX_SITUACAO")).toString(), QStringLiteral("Em aberto"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// A list a data module keeps ready is read when something first uses it: a grid, a lookup,
+// a value; until then it counts as open, and its opening sends no reset to the grid asking.
+TEST_F(DatasetRulesTest, OpenOnFirstUseReadsWhenFirstUsed) {
+    Dataset situacoes(c);
+    situacoes.setSql(QStringLiteral("SELECT * FROM T_SITUACOES ORDER BY TP_SITUACAO"));
+    situacoes.openOnFirstUse();
+    EXPECT_TRUE(situacoes.isActive());
+    EXPECT_TRUE(situacoes.refresh());
+    // Written after the call and still seen: nothing was read yet.
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO T_SITUACOES VALUES ('C', 'Cancelado')")));
+    int resets = 0;
+    QObject::connect(&situacoes, &Dataset::reset, [&] { ++resets; });
+    DatasetModel model(&situacoes);
+    model.setColumns({{QStringLiteral("TX_DESCRICAO"), QStringLiteral("Situação"), 20, {}, true}});
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("Cancelado"));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(situacoes.value(QStringLiteral("TX_DESCRICAO")).toString(), QStringLiteral("Aberto"));
+    ASSERT_TRUE(situacoes.refresh());
+    EXPECT_EQ(resets, 1);
+
+    // As the source of a lookup field.
+    Dataset lista(c);
+    lista.setSql(QStringLiteral("SELECT * FROM T_SITUACOES"));
+    lista.openOnFirstUse();
+    pedidos.addLookupField(QStringLiteral("TX_SITUACAO"), QStringLiteral("TP_SITUACAO"), &lista,
+                           QStringLiteral("TP_SITUACAO"), QStringLiteral("TX_DESCRICAO"));
+    ASSERT_TRUE(pedidos.open());
+    EXPECT_EQ(pedidos.valueAt(1, pedidos.fieldIndex(QStringLiteral("TX_SITUACAO"))).toString(), QStringLiteral("Encerrado"));
+
+    // Closed before any use, it stays closed.
+    Dataset nunca(c);
+    nunca.setSql(QStringLiteral("SELECT * FROM T_SITUACOES"));
+    nunca.openOnFirstUse();
+    nunca.close();
+    EXPECT_FALSE(nunca.isActive());
+    EXPECT_EQ(nunca.fieldCount(), 0);
     EXPECT_TRUE(errors.isEmpty());
 }
 

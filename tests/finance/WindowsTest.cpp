@@ -124,6 +124,8 @@ TEST_F(FinanceWindowsTest, PaymentMethodsListAndDetails) {
 }
 
 TEST_F(FinanceWindowsTest, TermsWindowEditsEachKindOnItsPageAndRefreshesTheSelectorList) {
+    // The selector list as another window has already read it.
+    ASSERT_GE(quennet->tblPrazosRecebimento.recordCount(), 0);
     std::unique_ptr<QWidget> w(windows.create(QStringLiteral("TcadPrazosRecebimento"), context, nullptr));
     auto* terms = qobject_cast<TcadPrazosRecebimento*>(w.get());
     ASSERT_NE(terms, nullptr);

@@ -424,6 +424,9 @@ TEST_F(SistemaTest, AnExceptionInAHandlerAbortsTheOperationOnly) {
             {{"ID", 100 + i}}));
     ASSERT_TRUE(calc.open());
     EXPECT_EQ(calc.recordCount(), rows + 5);
+    const int nrCalc = calc.fieldIndex(QStringLiteral("NR_CALC"));
+    for (int row = 0; row < calc.recordCount(); ++row)
+        EXPECT_TRUE(calc.valueAt(row, nrCalc).isNull());
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(dialogs.ended);
 }
