@@ -59,16 +59,37 @@ DBEdit* readOnly(DBEdit* e) {
     return e;
 }
 
-// A small navigator of a line grid: "Inserir", "Apagar", "Confirmar", "Cancelar".
-DBNavigator* lineNavigator(Dataset* lines, QWidget* parent) {
+// An editable grid of a document's lines.
+DBGrid* lineGrid(Dataset* lines, const char* name, Dialogs& dialogs, QWidget* page) {
+    auto* grid = new DBGrid(page);
+    grid->setObjectName(QLatin1String(name));
+    grid->setDataset(lines);
+    grid->setEditable(true);
+    grid->setDialogs(&dialogs);
+    return grid;
+}
+
+// The small navigator of a line grid: "Inserir", "Apagar" (after a question), "Confirmar",
+// "Cancelar". Its buttons act on the grid's line without taking the focus from the grid, and
+// the cell being typed reaches the line first.
+DBNavigator* lineNavigator(Dataset* lines, DBGrid* grid, Dialogs& dialogs, QWidget* parent) {
     auto* nav = new DBNavigator({DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel},
                                 parent);
     nav->setDataset(lines);
     nav->button(DBNavigator::Insert)->setText(QStringLiteral("Inserir"));
     nav->button(DBNavigator::Delete)->setText(QStringLiteral("Apagar"));
-    // Its buttons act on the grid's line without taking the focus from the grid.
     for (auto b : {DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Post, DBNavigator::Cancel})
         nav->button(b)->setFocusPolicy(Qt::NoFocus);
+    nav->beforeAction = [lines, grid, nav, &dialogs](DBNavigator::Button b) {
+        if (!grid->commitTyped())
+            return false;
+        if (b != DBNavigator::Delete)
+            return true;
+        if (dialogs.confirm(QStringLiteral("Deseja apagar este registro?")))
+            lines->deleteRecord();
+        nav->updateButtons();
+        return false;
+    };
     return nav;
 }
 
@@ -266,11 +287,7 @@ TotalsBoxes totalsRow(Dataset* q, QWidget* page, QVBoxLayout* v, const char* sum
 void TmovOrcamentos::buildServicos() {
     Dataset* lines = &k().tblOrcamentosServicos;
     auto* v = new QVBoxLayout(tabServicos);
-    grdServicos = new DBGrid(tabServicos);
-    grdServicos->setObjectName(QStringLiteral("grdServicos"));
-    grdServicos->setDataset(lines);
-    grdServicos->setEditable(true);
-    grdServicos->setDialogs(&dialogs());
+    grdServicos = lineGrid(lines, "grdServicos", dialogs(), tabServicos);
     grdServicos->datasetModel()->setColumns({column("TX_DESCRICAO", "Descrição", 65),
                                              column("NR_QUANTIDADE", "Quantidade", 9),
                                              column("TX_UNIDADE", "Un", 3),
@@ -286,18 +303,7 @@ void TmovOrcamentos::buildServicos() {
     v->addWidget(grdServicos, 1);
 
     auto* bar = new QHBoxLayout;
-    navServicos = lineNavigator(lines, tabServicos);
-    navServicos->beforeAction = [this](DBNavigator::Button b) {
-        // The cell being typed reaches its line first (the buttons leave the focus in the grid).
-        if (!grdServicos->commitTyped())
-            return false;
-        if (b != DBNavigator::Delete)
-            return true;
-        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")))
-            k().tblOrcamentosServicos.deleteRecord();
-        navServicos->updateButtons();
-        return false;
-    };
+    navServicos = lineNavigator(lines, grdServicos, dialogs(), tabServicos);
     btnDescricao = new QPushButton(QStringLiteral("Descrição"), tabServicos);
     btnDescricao->setObjectName(QStringLiteral("btnDescricao"));
     btnDescricao->setFocusPolicy(Qt::NoFocus);
@@ -334,11 +340,7 @@ void TmovOrcamentos::buildProdutos() {
     tabProdutos->setObjectName(QStringLiteral("tabProdutos"));
     pcClientes->insertTab(1, tabProdutos, QStringLiteral("&Produtos"));
     auto* v = new QVBoxLayout(tabProdutos);
-    grdProdutos = new DBGrid(tabProdutos);
-    grdProdutos->setObjectName(QStringLiteral("grdProdutos"));
-    grdProdutos->setDataset(lines);
-    grdProdutos->setEditable(true);
-    grdProdutos->setDialogs(&dialogs());
+    grdProdutos = lineGrid(lines, "grdProdutos", dialogs(), tabProdutos);
     // Both product columns edit the line's ID_PRODUTO, one picking by code, the other by
     // description; each shows its text.
     grdProdutos->datasetModel()->setColumns({column("ID_PRODUTO", "Código", 12),
@@ -361,18 +363,7 @@ void TmovOrcamentos::buildProdutos() {
     grdProdutos->setItemDelegateForColumn(0, new GridChoiceDelegate(byCode, grdProdutos));
     grdProdutos->setItemDelegateForColumn(1, new GridChoiceDelegate(byDescription, grdProdutos));
     v->addWidget(grdProdutos, 1);
-    navProdutos = lineNavigator(lines, tabProdutos);
-    navProdutos->beforeAction = [this](DBNavigator::Button b) {
-        // The cell being typed reaches its line first (the buttons leave the focus in the grid).
-        if (!grdProdutos->commitTyped())
-            return false;
-        if (b != DBNavigator::Delete)
-            return true;
-        if (dialogs().confirm(QStringLiteral("Deseja apagar este registro?")))
-            k().tblOrcamentosProdutos.deleteRecord();
-        navProdutos->updateButtons();
-        return false;
-    };
+    navProdutos = lineNavigator(lines, grdProdutos, dialogs(), tabProdutos);
     auto* bar = new QHBoxLayout;
     bar->addWidget(navProdutos);
     bar->addStretch(1);
