@@ -6,6 +6,7 @@
 #include "forms/DBLookupCombo.h"
 #include "forms/DBMemo.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -31,7 +32,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
+        // Focus passing to a part of the control (a grid's cell editor) is not leaving it.
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* now = QApplication::focusWidget();
+        if (event->type() == QEvent::FocusOut && !(now && w->isAncestorOf(now))) {
             if (watched->metaObject()->indexOfMethod("commitTyped()") >= 0)
                 QMetaObject::invokeMethod(watched, "commitTyped");
             if (m_handler)

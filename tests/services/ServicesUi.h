@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 // Driving the service windows as the user does: real clicks and keys.
 namespace servicesui {
@@ -76,6 +79,21 @@ inline void typeCell(DBGrid* grid, int row, int column, const QString& text) {
 inline void click(DBNavigator* nav, DBNavigator::Button b) {
     QTest::mouseClick(nav->button(b), Qt::LeftButton);
     QApplication::processEvents();
+}
+
+// Runs `act` on the modal window of type W as soon as it shows (the opener's click blocks
+// until it closes).
+template <class W>
+inline void whenModal(std::function<void(W*)> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start(10);
 }
 
 inline QStringList titles(DBGrid* grid) {
