@@ -233,12 +233,17 @@ TmovOrdensServico::TmovOrdensServico(Context& context, QWidget* parent)
     TdtmKestrel& kk = k();
     TdtmQuennet& q = *context.quennet;
     // What the window shows and prints.
+    // The catalogs and quotes are read afresh: what another window or workstation added since
+    // they were first opened is offered.
     for (Dataset* d : {&kk.tblConfiguracaoEstoque, &kk.tblProdutos, &kk.tblVendedoresEstoque, &kk.tblConfiguracao,
                        &kk.tblListaClientes, &kk.tblServicos, &kk.tblTecnicos, &kk.tblAtendentes, &kk.tblTiposOrdens,
-                       &kk.tblEquipamentos, &kk.tblVeiculos, &kk.tblOrcamentos, &kk.tblOrcamentosServicos,
-                       &kk.tblOrcamentosProdutos, &q.tblFormasRecebimento, &q.tblPrazosRecebimento,
-                       &q.tblConfiguracao, &q.tblPlanoContas, &q.tblClientes, &q.tblClientesContatos, &kk.tblOrdens,
-                       &kk.tblOrdensServicos, &kk.tblOrdensProdutos, &kk.tblOrdensRecebimentos})
+                       &kk.tblEquipamentos, &kk.tblVeiculos, &kk.tblOrcamentos, &q.tblFormasRecebimento,
+                       &q.tblPrazosRecebimento})
+        if (!d->isActive() || !d->isEditing())
+            d->isActive() ? d->refresh() : d->open();
+    for (Dataset* d : {&kk.tblOrcamentosServicos, &kk.tblOrcamentosProdutos, &q.tblConfiguracao, &q.tblPlanoContas,
+                       &q.tblClientes, &q.tblClientesContatos, &kk.tblOrdens, &kk.tblOrdensServicos,
+                       &kk.tblOrdensProdutos, &kk.tblOrdensRecebimentos})
         ensureOpen(*d);
 
     // Toolbar: the navigator and "&Imprimir"; the menus above it.
@@ -1241,6 +1246,9 @@ void TmovOrdensServico::productEditorLeft(const QString& typed, const QVariant& 
         const QVariant found = produtos.value(QStringLiteral("ID_PRODUTO"));
         if (!priceProductLine(found))
             return;
+        // One scan is one unit, so the line counts in the sums from the start.
+        if (lines.value(QStringLiteral("NR_QUANTIDADE")).isNull())
+            lines.setValue(QStringLiteral("NR_QUANTIDADE"), 1);
         if (!lines.post())
             return;
         // The next code goes into a new line.
