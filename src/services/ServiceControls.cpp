@@ -7,6 +7,7 @@
 #include "forms/DBMemo.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -37,6 +38,22 @@ protected:
             if (m_handler)
                 m_handler();
         }
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+class EnterWatcher : public QObject {
+public:
+    EnterWatcher(QWidget* control, std::function<void()> handler) : QObject(control), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            m_handler)
+            m_handler();
         return false;
     }
 
@@ -87,6 +104,10 @@ DBLookupCombo* lookup(Dataset* d, const QString& field, Dataset* list, const QSt
 
 void onExit(QWidget* control, std::function<void()> handler) {
     control->installEventFilter(new ExitWatcher(control, std::move(handler)));
+}
+
+void onEnter(QWidget* control, std::function<void()> handler) {
+    control->installEventFilter(new EnterWatcher(control, std::move(handler)));
 }
 
 } // namespace servicecontrols
