@@ -453,6 +453,44 @@ TEST_F(OrdensServicoTest, EquipmentOfTheCustomerWarrantyAndTerms) {
               QDate(2024, 4, 9));
 }
 
+TEST_F(OrdensServicoTest, VehiclesOfTheCustomerAndTheVehicleBroughtBackFromItsWindow) {
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_CONFIGURACAO SET TP_APLICACAO = 'V'")));
+    kestrel->tblConfiguracao.refresh();
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_VEICULOS (ID_VEICULO, TX_PLACA, TX_MODELO, ID_CLIENTE) VALUES "
+                                    "(1, 'ABC1234', 'GOL', :C)"),
+                     {{"C", acme}}));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_VEICULOS (ID_VEICULO, TX_PLACA, TX_MODELO, ID_CLIENTE) VALUES "
+                                    "(2, 'XYZ9876', 'UNO', :C)"),
+                     {{"C", beta}}));
+    order(12, "00012", "A");
+    auto w = openWindow();
+    EXPECT_TRUE(w->cbxVeiculo->isVisible());
+    EXPECT_FALSE(w->cbxEquipamento->isVisible());
+    ASSERT_TRUE(ordens().locate(QStringLiteral("ID_ORDEMSERVICO"), 12));
+    click(w->navPrincipal, DBNavigator::Edit);
+    w->cbxVeiculo->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->cbxVeiculo->count(), 1);
+    ASSERT_TRUE(w->cbxVeiculo->choose(QStringLiteral("ABC1234 / GOL")));
+    tab();
+    EXPECT_EQ(ordens().value(QStringLiteral("ID_VEICULO")).toInt(), 1);
+    EXPECT_FALSE(kestrel->tblVeiculos.isFiltered());
+
+    // The vehicles window is left on another vehicle: the order takes it.
+    QTimer::singleShot(0, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        EXPECT_EQ(modal->windowTitle(), QStringLiteral("Veículos"));
+        QApplication::processEvents(); // shown and activated first
+        QApplication::processEvents();
+        kestrel->tblVeiculos.locate(QStringLiteral("ID_VEICULO"), 2);
+        modal->close();
+    });
+    QTest::mouseClick(w->btnEquipamento, Qt::LeftButton);
+    EXPECT_EQ(ordens().value(QStringLiteral("ID_VEICULO")).toInt(), 2);
+    EXPECT_EQ(ordens().state(), Dataset::State::Edit);
+}
+
 TEST_F(OrdensServicoTest, SelectionByDatesCustomerAndNumber) {
     order(1, "00001", "A", 0, acme);
     order(2, "00002", "X", 0, beta);
