@@ -45,6 +45,9 @@ void settle() {
     QApplication::processEvents();
 }
 
+// Keys of the stored orders and lines, far above what the counters give the window.
+constexpr int kFirstKey = 1000000;
+
 // A database with `orders` orders of 50 customers, each with two service lines.
 bool fill(const QString& path, int orders) {
     QFile::remove(path);
@@ -68,14 +71,14 @@ bool fill(const QString& path, int orders) {
                                  "NR_QUANTIDADE, VL_UNITARIO, VL_TOTAL) VALUES (:ID, :O, 'SERVIÇO', 1, 150, 150)"));
     const QDate first(2020, 1, 1);
     for (int i = 1; i <= orders; ++i) {
-        order.bindAll({{QStringLiteral("ID"), i},
+        order.bindAll({{QStringLiteral("ID"), kFirstKey + i},
                        {QStringLiteral("CD"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
                        {QStringLiteral("CLI"), i % 50 + 1},
                        {QStringLiteral("DT"), first.addDays(i / 20).startOfDay()}});
         if (!order.exec())
             return false;
         for (int k = 0; k < 2; ++k) {
-            line.bindAll({{QStringLiteral("ID"), i * 2 + k}, {QStringLiteral("O"), i}});
+            line.bindAll({{QStringLiteral("ID"), kFirstKey + i * 2 + k}, {QStringLiteral("O"), kFirstKey + i}});
             if (!line.exec())
                 return false;
         }

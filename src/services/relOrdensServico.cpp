@@ -1,5 +1,6 @@
 #include "services/relOrdensServico.h"
 
+#include "core/Clock.h"
 #include "db/Dataset.h"
 #include "services/OrderReportRun.h"
 #include "services/RelatoriosOrdens.h"
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include "core/Clock.h"
 
 using servicecontrols::onEnter;
 
