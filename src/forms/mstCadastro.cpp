@@ -171,8 +171,14 @@ bool TmstCadastro::FormCloseQuery() {
 
 void TmstCadastro::FormClose() {
     if (m_record) {
-        m_record->setFiltered(false);
         if (m_record->isEditing()) m_record->cancel();
+        // Lifting the filter keeps the record the window was left on: openers read it back.
+        if (m_record->isFiltered()) {
+            const QStringList keys = m_record->keyFields();
+            const QVariantList at = m_record->isEmpty() ? QVariantList() : m_record->keyValues();
+            m_record->setFiltered(false);
+            if (!at.isEmpty() && at.size() == keys.size()) m_record->locate(keys, at);
+        }
     }
     if (sistema()) sistema()->connection().refreshReads();
     TmstMaster::FormClose();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -41,6 +42,22 @@ protected:
             if (m_handler)
                 m_handler();
         }
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+class EnterWatcher : public QObject {
+public:
+    EnterWatcher(QWidget* control, std::function<void()> handler) : QObject(control), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            m_handler)
+            m_handler();
         return false;
     }
 
@@ -91,6 +108,10 @@ DBLookupCombo* lookup(Dataset* d, const QString& field, Dataset* list, const QSt
 
 void onExit(QWidget* control, std::function<void()> handler) {
     control->installEventFilter(new ExitWatcher(control, std::move(handler)));
+}
+
+void onEnter(QWidget* control, std::function<void()> handler) {
+    control->installEventFilter(new EnterWatcher(control, std::move(handler)));
 }
 
 } // namespace servicecontrols

@@ -33,5 +33,7 @@ DBLookupCombo* lookup(Dataset* d, const QString& field, Dataset* list, const QSt
 // Runs `handler` whenever the user leaves `control` (it loses the focus), after what was
 // typed in it reached its field.
 void onExit(QWidget* control, std::function<void()> handler);
+// Runs `handler` whenever `control` takes the focus (not when a drop-down closes its list).
+void onEnter(QWidget* control, std::function<void()> handler);
 
 } // namespace servicecontrols

@@ -7,6 +7,9 @@
 #include "services/cadVeiculos.h"
 #include "services/cadVendedores.h"
 #include "services/movOrcamentos.h"
+#include "services/movOrdensServico.h"
+#include "services/relOperadores.h"
+#include "services/relOrdensServico.h"
 
 void ServicesWindows::registerAll(WindowRegistry& windows) {
     windows.add(QStringLiteral("TcadServicos"),
@@ -21,4 +24,11 @@ void ServicesWindows::registerAll(WindowRegistry& windows) {
                 [](Context& c, QWidget* parent, const QVariant&) { return new TcadVeiculos(c, parent); });
     windows.add(QStringLiteral("TmovOrcamentos"),
                 [](Context& c, QWidget* parent, const QVariant&) { return new TmovOrcamentos(c, parent); });
+    windows.add(QStringLiteral("TmovOrdensServico"),
+                [](Context& c, QWidget* parent, const QVariant&) { return new TmovOrdensServico(c, parent); });
+    // "Relatórios" opens the order report for "Ordens de Serviço" and "Notas de Serviço" alike.
+    windows.add(QStringLiteral("TrelOrdensServico"),
+                [](Context& c, QWidget* parent, const QVariant&) { return new TrelOrdensServico(c, parent); });
+    windows.add(QStringLiteral("TrelOperadores"),
+                [](Context& c, QWidget* parent, const QVariant&) { return new TrelOperadores(c, parent); });
 }
