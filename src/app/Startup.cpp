@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "billing/BillingWindows.h"
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
 #include "customers/dtmCep.h"
@@ -28,6 +29,8 @@ void registerWindows(WindowRegistry& windows) {
     FinanceWindows::registerAll(windows);
     CrmWindows::registerAll(windows);
     ServicesWindows::registerAll(windows);
+    // The slip printer is handed over here once the slip printing window exists.
+    BillingWindows::registerAll(windows);
     windows.add(QStringLiteral("TcadConfiguracao"),
                 [](Context& c, QWidget* parent, const QVariant&) {
                     return new TcadConfiguracao(c, parent);

@@ -6,6 +6,7 @@
 #include "services/cadTiposOrdens.h"
 #include "services/cadVeiculos.h"
 #include "services/cadVendedores.h"
+#include "services/movContratos.h"
 
 void ServicesWindows::registerAll(WindowRegistry& windows) {
     windows.add(QStringLiteral("TcadServicos"),
@@ -18,4 +19,6 @@ void ServicesWindows::registerAll(WindowRegistry& windows) {
                 [](Context& c, QWidget* parent, const QVariant&) { return new TcadVendedores(c, parent); });
     windows.add(QStringLiteral("TcadVeiculos"),
                 [](Context& c, QWidget* parent, const QVariant&) { return new TcadVeiculos(c, parent); });
+    windows.add(QStringLiteral("TmovContratos"),
+                [](Context& c, QWidget* parent, const QVariant&) { return new TmovContratos(c, parent); });
 }
