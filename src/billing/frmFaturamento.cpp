@@ -72,6 +72,7 @@ void TfrmFaturamento::btnGerarFaturamentoClick() {
     QLabel* message = gauge ? gauge->findChild<QLabel*>() : nullptr;
     QProgressBar* bar = gauge ? gauge->findChild<QProgressBar*>() : nullptr;
     bool cancelled = false;
+    const bool hadGauge = gauge;
     if (gauge) {
         gauge->setWindowTitle(QStringLiteral("Faturamento"));
         auto* cancel = new QPushButton(QStringLiteral("Cancelar"), gauge);
@@ -92,7 +93,8 @@ void TfrmFaturamento::btnGerarFaturamentoClick() {
         if (message)
             message->setText(QStringLiteral("Contrato %1 de %2\n%3").arg(position).arg(count).arg(customer));
         QCoreApplication::processEvents();
-        return !cancelled && gauge;
+        // Closing the progress window cancels the run too.
+        return !cancelled && (!hadGauge || gauge);
     });
     restoreCursor();
     if (gauge) {
