@@ -92,7 +92,8 @@ void TfrmFaturamento::btnGerarFaturamentoClick() {
         }
         if (message)
             message->setText(QStringLiteral("Contrato %1 de %2\n%3").arg(position).arg(count).arg(customer));
-        QCoreApplication::processEvents();
+        // With the modal progress window only its cancel button can be reached.
+        QCoreApplication::processEvents(hadGauge ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         // Closing the progress window cancels the run too.
         return !cancelled && (!hadGauge || gauge);
     });

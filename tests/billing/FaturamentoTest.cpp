@@ -104,6 +104,9 @@ TEST_F(FaturamentoTest, BillsEveryActiveContractOfTheMonthWithItsNumberMessagesA
                                    "DT_EMISSAO = '2025-03-10' AND ID_CONTA_DEBITO = 500 AND PR_BOLETO_JUROS = 1 AND "
                                    "PR_BOLETO_MULTA = 2 AND ID_USUARIO = 7")),
               4);
+    // The run's keys were drawn as one block: the next key follows them.
+    EXPECT_EQ(sistema->GetNextId(QStringLiteral("CTR_RECEBIMENTOS")),
+              scalar(QStringLiteral("SELECT MAX(ID_RECEBIMENTO) FROM CTR_RECEBIMENTOS")).toInt() + 1);
     // The billing date is February: 31 and 30 become 28, also in a leap year.
     EXPECT_EQ(of("K1", "01/2024", "DT_VENCIMENTO").toDate(), QDate(2024, 2, 28));
     EXPECT_EQ(of("K2", "01/2024", "DT_VENCIMENTO").toDate(), QDate(2024, 2, 28));
@@ -210,6 +213,21 @@ TEST_F(FaturamentoTest, ABadMonthASecondRunAndACancelledRunWriteNothing) {
     // Run to its end with the progress window, the same month: billed.
     bill(QStringLiteral("042025"));
     EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS"), QStringLiteral("TX_REFERENCIA = '04/2025'")), 4);
+    EXPECT_EQ(number("CTR_CONTASBANCARIAS"), QStringLiteral("00045"));
+
+    // A receivable the database refuses (a cost centre that does not exist) after others were
+    // written: the whole month is undone and the user is told.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_CONTRATOS (ID_CONTRATO, CD_CONTRATO, ID_CLIENTE, TP_SITUACAO, "
+                                    "VL_MENSAL, DT_VENCIMENTO, ID_CONTA_CREDITO, ID_FORMARECEBIMENTO, ID_CENTROCUSTO) "
+                                    "VALUES (8, 'K8', 1, 'A', 40, '2023-01-20', 600, 1, 999)")));
+    dialogs.clear();
+    bill(QStringLiteral("052025"));
+    EXPECT_TRUE(dialogs.texts().join('|').endsWith(
+        QStringLiteral("Ocorreu um erro no faturamento. Nenhuma cobrança foi gravada.")))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS"), QStringLiteral("TX_REFERENCIA = '05/2025'")), 0);
+    EXPECT_EQ(number("CTR_CONTASBANCARIAS"), QStringLiteral("00045"));
+    EXPECT_EQ(number("CTR_CONTASCAIXA"), QStringLiteral("00012"));
 }
 
 } // namespace
