@@ -49,7 +49,7 @@ void BM_BillingRun(benchmark::State& state) {
     state.counters["receivables"] = billed;
     state.counters["rows/s"] = benchmark::Counter(double(billed), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BillingRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BillingRun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The rows of the last run, read back and inserted again under new keys.
 void BM_PreparedInsertFloor(benchmark::State& state) {
@@ -98,7 +98,7 @@ void BM_PreparedInsertFloor(benchmark::State& state) {
     state.counters["rows/s"] =
         benchmark::Counter(double(rows.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PreparedInsertFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreparedInsertFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The demo with its contracts all active, alternately on its first bank and first cash account.
 bool prepare(const QString& path) {
