@@ -71,7 +71,7 @@ void TmstCadastro::setRecordDataset(Dataset* dataset) {
         {DatasetModel::Column{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 98, {}, true}});
     grdProcurar->horizontalHeader()->setStretchLastSection(true);
     connect(grdProcurar->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
-        if (m_record && !isEditing()) m_record->setOrderBy(QStringLiteral("TX_NOME"));
+        if (m_record && !isEditing()) m_record->setOrderBy(m_searchField);
     });
     connect(dataset, &Dataset::currentChanged, this, [this] { dtsDBDataChange(); });
     connect(dataset, &Dataset::reset, this, [this] { dtsDBDataChange(); });
@@ -185,7 +185,7 @@ void TmstCadastro::FormClose() {
 }
 
 void TmstCadastro::pcClientesChange(int page) {
-    if (page == 1 && edtProcurar->isVisible()) edtProcurar->setFocus();
+    if (page == pcClientes->indexOf(TabSheet2) && edtProcurar->isVisible()) edtProcurar->setFocus();
 }
 
 void TmstCadastro::edtProcurarChange(const QString& text) {
@@ -193,10 +193,9 @@ void TmstCadastro::edtProcurarChange(const QString& text) {
     const bool grew = text.size() > m_lastSearch.size();
     m_lastSearch = text;
     if (!m_record || text.isEmpty() || isEditing()) return;
-    if (!m_record->locate(QStringLiteral("TX_NOME"), text,
-                          Dataset::CaseInsensitive | Dataset::Prefix))
+    if (!m_record->locate(m_searchField, text, Dataset::CaseInsensitive | Dataset::Prefix))
         return;
-    const QString found = m_record->value(QStringLiteral("TX_NOME")).toString();
+    const QString found = m_record->value(m_searchField).toString();
     if (grew && found.size() > text.size()) {
         edtProcurar->setText(text + found.mid(text.size()));
         edtProcurar->setSelection(text.size(), found.size() - text.size());

@@ -21,6 +21,8 @@ public:
     void setRecordDataset(Dataset* dataset);
     Dataset* dtsDB() const { return m_record; }
     bool isEditing() const;
+    // The field the search page looks up as the user types and sorts by (TX_NOME unless set).
+    void setSearchField(const QString& field) { m_searchField = field; }
 
     QTabWidget* pcClientes = nullptr;
     QWidget* TabSheet1 = nullptr; // "&Cadastro": the descendant's fields
@@ -50,4 +52,5 @@ private:
 
     QPointer<Dataset> m_record;
     QString m_lastSearch;
+    QString m_searchField = QStringLiteral("TX_NOME");
 };

@@ -10,6 +10,7 @@
 #include "services/movOrdensServico.h"
 #include "services/relOperadores.h"
 #include "services/relOrdensServico.h"
+#include "services/movContratos.h"
 
 void ServicesWindows::registerAll(WindowRegistry& windows) {
     windows.add(QStringLiteral("TcadServicos"),
@@ -31,4 +32,6 @@ void ServicesWindows::registerAll(WindowRegistry& windows) {
                 [](Context& c, QWidget* parent, const QVariant&) { return new TrelOrdensServico(c, parent); });
     windows.add(QStringLiteral("TrelOperadores"),
                 [](Context& c, QWidget* parent, const QVariant&) { return new TrelOperadores(c, parent); });
+    windows.add(QStringLiteral("TmovContratos"),
+                [](Context& c, QWidget* parent, const QVariant&) { return new TmovContratos(c, parent); });
 }

@@ -9,6 +9,16 @@
 
 const QString TdtmKestrel::OrderLaunchType = QStringLiteral("SOS");
 
+// Contract and invoice receivables share the launch type "SRV" and their keys come from
+// different counters, so a contract key may equal an invoice key. A row with the contract's
+// key is the invoice's when that invoice exists and the row carries the invoice's document
+// code (its number, or number-letter, as the invoice writes it) and no reference month,
+// which every generated contract receivable has.
+const QString TdtmKestrel::ContractReceivablesCondition = QStringLiteral(
+    "R.ID_LANCAMENTO = :ID_CONTRATO AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND NOT EXISTS ("
+    "SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' AND "
+    "(R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA))");
+
 namespace {
 
 const QString A = QStringLiteral("A");
@@ -143,9 +153,10 @@ void TdtmKestrel::defineDatasets() {
     tblContratosServicos.setSql(
         QStringLiteral("SELECT * FROM SRV_CONTRATOS_SERVICOS WHERE ID_CONTRATO = :ID_CONTRATO"));
     follow(tblContratosServicos, tblContratos, QStringLiteral("ID_CONTRATO"), QStringLiteral("ID_CONTRATO"));
-    tblContratosRecebimentos.setSql(
-        QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE ID_LANCAMENTO = :ID_CONTRATO AND TP_LANCAMENTO = 'SRV' "
-                       "AND TP_RECEBIMENTO = 'R'"));
+    tblContratosRecebimentos.setSql(QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS R WHERE ") +
+                                    ContractReceivablesCondition + QStringLiteral(" ORDER BY NR_PARCELA, DT_VENCIMENTO"));
+    tblContratosRecebimentos.setUpdateTable(QStringLiteral("CTR_RECEBIMENTOS"));
+    tblContratosRecebimentos.setKeyFields({QStringLiteral("ID_RECEBIMENTO")});
     follow(tblContratosRecebimentos, tblContratos, QStringLiteral("ID_CONTRATO"), QStringLiteral("ID_CONTRATO"));
 
     // Invoices, series and natures.
@@ -202,7 +213,8 @@ void TdtmKestrel::wireEvents() {
     // rules belong to their windows' owners).
     keyed(tblContratos, "ID_CONTRATO", "SRV_CONTRATOS");
     keyed(tblContratosServicos, "ID_ITEM", "SRV_CONTRATOS_SERVICOS");
-    keyed(tblContratosRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS");
+    keyed(tblContratosRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS",
+          [this](Dataset& d) { tblContratosRecebimentosAfterInsert(d); });
     // Invoice keys share the service orders' counter.
     keyed(tblNotas, "ID_NOTA", "SRV_ORDENS");
     keyed(tblNotasServicos, "ID_ITEM", "SRV_NOTAS_SERVICOS");
@@ -295,6 +307,27 @@ bool TdtmKestrel::tblOrdensRecebimentosBeforePost(Dataset& d) {
     d.setValue(QStringLiteral("TX_DESCRICAO"),
                QStringLiteral("Ordem de Serviço nº ") + tblOrdens.value(QStringLiteral("CD_ORDEMSERVICO")).toString());
     return true;
+}
+
+void TdtmKestrel::tblContratosRecebimentosAfterInsert(Dataset& d) {
+    const auto from = [this](const char* field) { return tblContratos.value(QLatin1String(field)); };
+    d.setValue(QStringLiteral("ID_LANCAMENTO"), from("ID_CONTRATO"));
+    d.setValue(QStringLiteral("TP_LANCAMENTO"), QStringLiteral("SRV"));
+    d.setValue(QStringLiteral("TP_SITUACAO"), A);
+    d.setValue(QStringLiteral("TP_RECEBIMENTO"), QStringLiteral("R"));
+    const QVariant customer = from("ID_CLIENTE");
+    if (!customer.isNull())
+        d.setValue(QStringLiteral("ID_CONTA_DEBITO"),
+                   m_sistema.connection().scalar(
+                       QStringLiteral("SELECT ID_PLANOCONTA FROM CTR_CLIENTES WHERE ID_CLIENTE = :ID_CLIENTE"),
+                       {{QStringLiteral("ID_CLIENTE"), customer}}));
+    for (const char* f : {"ID_CONTA_CREDITO", "ID_CONTA_RECEITA", "ID_CENTROCUSTO", "ID_TIPODOCUMENTO"})
+        d.setValue(QLatin1String(f), from(f));
+    d.setValue(QStringLiteral("ID_FORMA_DEBITO"), from("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("ID_FORMA_CREDITO"), from("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("DT_LANCAMENTO"), from("DT_CONTRATO"));
+    d.setValue(QStringLiteral("DT_EMISSAO"), from("DT_CONTRATO"));
+    d.setValue(QStringLiteral("TX_DESCRICAO"), from("CD_CONTRATO"));
 }
 
 void TdtmKestrel::tblOrcamentosAfterInsert(Dataset& d) {

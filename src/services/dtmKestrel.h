@@ -33,6 +33,9 @@ public:
     // keep their own code so their receivables are never replaced with those of an invoice
     // or contract that happens to share the key.
     static const QString OrderLaunchType;
+    // The WHERE condition (table alias R, parameter :ID_CONTRATO) of a contract's own
+    // receivables: its key under "SRV", never an invoice's whose key is the same.
+    static const QString ContractReceivablesCondition;
 
     // --- service orders ------------------------------------------------------------------------
     Dataset tblOrdens;
@@ -101,6 +104,7 @@ public:
     void tblOrdensCalcFields(Dataset& d);
     void tblOrdensRecebimentosAfterInsert(Dataset& d);
     bool tblOrdensRecebimentosBeforePost(Dataset& d);
+    void tblContratosRecebimentosAfterInsert(Dataset& d);
     void tblOrcamentosAfterInsert(Dataset& d);
     bool tblOrcamentosBeforePost(Dataset& d);
     void tblVeiculosCalcFields(Dataset& d);

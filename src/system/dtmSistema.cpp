@@ -494,7 +494,11 @@ bool TdtmSistema::retrying(const QString& counter, const std::function<bool()>& 
     }
 }
 
-int TdtmSistema::GetNextId(const QString& counter) {
+int TdtmSistema::GetNextId(const QString& counter) { return GetNextIds(counter, 1); }
+
+int TdtmSistema::GetNextIds(const QString& counter, int count) {
+    if (count < 1)
+        return 0;
     int result = 0;
     const QDateTime now = Clock::now();
     // Never inside a document's transaction: that would hold the counter row until the
@@ -502,12 +506,14 @@ int TdtmSistema::GetNextId(const QString& counter) {
     // wait for it. A key lost to a rollback is a harmless gap.
     TransactionScope::Outside outside(m_connection);
     const bool ok = retrying(counter, [&] {
+        // Prepared once: one key or a block of keys is the same statement.
         if (!m_qryNextId)
             m_qryNextId = std::make_unique<Query>(
                 m_connection,
-                QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
+                QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + :QUANTOS, "
                                "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA RETURNING ID_CODIGO"));
         Query& upd = *m_qryNextId;
+        upd.bind(QStringLiteral("QUANTOS"), count);
         upd.bind(QStringLiteral("AGORA"), now);
         upd.bind(QStringLiteral("TABELA"), counter);
         if (!upd.exec())
@@ -518,12 +524,14 @@ int TdtmSistema::GetNextId(const QString& counter) {
         const int key = found ? upd.value(0).toInt() : 0;
         upd.close();
         if (found) {
-            result = key;
+            result = key - count + 1;
             return true;
         }
         if (!m_connection.execute(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO, "
-                                                 "DT_ATUALIZACAO) VALUES (:TABELA, 1, :AGORA)"),
-                                  {{QStringLiteral("TABELA"), counter}, {QStringLiteral("AGORA"), now}}))
+                                                 "DT_ATUALIZACAO) VALUES (:TABELA, :QUANTOS, :AGORA)"),
+                                  {{QStringLiteral("TABELA"), counter},
+                                   {QStringLiteral("QUANTOS"), count},
+                                   {QStringLiteral("AGORA"), now}}))
             return false;
         result = 1;
         return true;

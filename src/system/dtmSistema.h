@@ -63,6 +63,8 @@ public:
 
     // Numbering of keys and document numbers.
     int GetNextId(const QString& counter);
+    // The first of `count` consecutive keys drawn at once (0 when none could be drawn).
+    int GetNextIds(const QString& counter, int count);
     // The next number of a document type; empty when the type is numbered by hand.
     // `ok` is false when no number could be given (the user has been told).
     QString GetNextNumber(const QString& documentType, bool* ok = nullptr);

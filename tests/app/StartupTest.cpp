@@ -62,6 +62,9 @@ TEST(Startup, TheRunningProgramHasTheProgressWindowForTheSegmentImport) {
         ASSERT_TRUE(session.start()) << dialogs.lastText().toStdString();
         ASSERT_NE(session.mainWindow(), nullptr);
         EXPECT_TRUE(session.windows().contains(QStringLiteral("TfrmGauge")));
+        // The menu items "Contratos" and "Faturamento" open these.
+        EXPECT_TRUE(session.windows().contains(QStringLiteral("TmovContratos")));
+        EXPECT_TRUE(session.windows().contains(QStringLiteral("TfrmFaturamento")));
 
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/segmentos.txt");
