@@ -203,11 +203,14 @@ void TdtmKestrel::wireEvents() {
     keyed(tblContratos, "ID_CONTRATO", "SRV_CONTRATOS");
     keyed(tblContratosServicos, "ID_ITEM", "SRV_CONTRATOS_SERVICOS");
     keyed(tblContratosRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS");
-    // Invoice keys share the service orders' counter.
-    keyed(tblNotas, "ID_NOTA", "SRV_ORDENS");
+    // Invoice keys share the service orders' counter; the number comes from the series'.
+    conventions::keyOnInsert(tblNotas, sis, QStringLiteral("ID_NOTA"), QStringLiteral("SRV_ORDENS"),
+                             [this](Dataset& d) { tblNotasAfterInsert(d); });
+    tblNotas.beforePost = [this](Dataset& d) { return tblNotasBeforePost(d); };
     keyed(tblNotasServicos, "ID_ITEM", "SRV_NOTAS_SERVICOS");
     keyed(tblNotasProdutos, "ID_ITEM", "SRV_NOTAS_PRODUTOS");
-    keyed(tblNotasRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS");
+    tblNotasRecebimentos.afterInsert = [this](Dataset& d) { tblNotasRecebimentosAfterInsert(d); };
+    conventions::stampOnPost(tblNotasRecebimentos, sis);
     keyed(tblSeries, "ID_SERIE", "SRV_SERIES", active);
     keyed(tblNatureza, "ID_NATUREZA", "SRV_NATUREZA");
 }
@@ -306,6 +309,56 @@ void TdtmKestrel::tblOrcamentosAfterInsert(Dataset& d) {
 bool TdtmKestrel::tblOrcamentosBeforePost(Dataset& d) {
     stamp(d, m_sistema);
     return numberNewDocument(d, m_sistema, QStringLiteral("SRV_ORCAMENTOS"), QStringLiteral("CD_ORCAMENTO"));
+}
+
+// ------------------------------------------------------------------------------ invoices
+
+QString TdtmKestrel::SerieCounter(const QVariant& idSerie) {
+    return QStringLiteral("SRV_NOTAS_") + QStringLiteral("%1").arg(idSerie.toLongLong(), 3, 10, QLatin1Char('0'));
+}
+
+bool TdtmKestrel::SerieAutoNumbered(const QVariant& idSerie) {
+    const QString counter = SerieCounter(idSerie);
+    bool ok = false;
+    const QVariant rows = m_sistema.connection().scalar(
+        QStringLiteral("SELECT COUNT(*) FROM SIS_NUMERACAO WHERE TX_TABELA = :TABELA"),
+        {{QStringLiteral("TABELA"), counter}}, &ok);
+    if (ok && rows.toInt() == 0)
+        return true; // GetNextNumber makes it automatic on first use
+    return m_sistema.IsAutoNumbered(counter);
+}
+
+void TdtmKestrel::tblNotasAfterInsert(Dataset& d) {
+    d.setValue(QStringLiteral("ID_SERIE"), NotasSerie);
+    d.setValue(QStringLiteral("TP_SITUACAO"), A);
+    d.setValue(QStringLiteral("PR_INSS_BASE"), 100);
+    d.setValue(QStringLiteral("DT_EMISSAO"), startOfToday());
+}
+
+bool TdtmKestrel::tblNotasBeforePost(Dataset& d) {
+    stamp(d, m_sistema);
+    return numberNewDocument(d, m_sistema, SerieCounter(d.value(QStringLiteral("ID_SERIE"))),
+                             QStringLiteral("CD_NOTA"));
+}
+
+void TdtmKestrel::tblNotasRecebimentosAfterInsert(Dataset& d) {
+    auto nota = [this](const char* f) { return tblNotas.value(QLatin1String(f)); };
+    d.setValue(QStringLiteral("ID_RECEBIMENTO"), m_sistema.GetNextId(QStringLiteral("CTR_RECEBIMENTOS")));
+    d.setValue(QStringLiteral("ID_LANCAMENTO"), nota("ID_NOTA"));
+    d.setValue(QStringLiteral("TP_LANCAMENTO"), QStringLiteral("SRV"));
+    d.setValue(QStringLiteral("TP_SITUACAO"), A);
+    d.setValue(QStringLiteral("TP_RECEBIMENTO"), QStringLiteral("R"));
+    // The customer's mirror account, as the financial module's customer list holds it.
+    Dataset& clientes = m_quennet.tblClientes;
+    if (m_quennet.LocateCustomer(nota("ID_CLIENTE")))
+        d.setValue(QStringLiteral("ID_CONTA_DEBITO"), clientes.value(QStringLiteral("ID_PLANOCONTA")));
+    for (const char* f : {"ID_CONTA_CREDITO", "ID_CONTA_RECEITA", "ID_CENTROCUSTO", "ID_TIPODOCUMENTO"})
+        d.setValue(QLatin1String(f), nota(f));
+    d.setValue(QStringLiteral("ID_FORMA_DEBITO"), nota("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("ID_FORMA_CREDITO"), nota("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("DT_LANCAMENTO"), nota("DT_EMISSAO"));
+    d.setValue(QStringLiteral("DT_EMISSAO"), nota("DT_EMISSAO"));
+    d.setValue(QStringLiteral("TX_DESCRICAO"), nota("CD_NOTA"));
 }
 
 void TdtmKestrel::tblVeiculosCalcFields(Dataset& d) {

@@ -109,6 +109,17 @@ public:
     // "T" "Faturado Total", "P" "Faturado Parcial"; anything else empty).
     static QString InvoicingStatusText(const QString& letter);
 
+    // --- invoices -------------------------------------------------------------------------------
+    // The series new invoices are made in (the invoice window sets it when it opens).
+    QVariant NotasSerie;
+    // The numbering counter of an invoice series: "SRV_NOTAS_" + the key with three digits.
+    static QString SerieCounter(const QVariant& idSerie);
+    // Whether the series counter numbers automatically (a counter not made yet will be).
+    bool SerieAutoNumbered(const QVariant& idSerie);
+    void tblNotasAfterInsert(Dataset& d);
+    bool tblNotasBeforePost(Dataset& d);
+    void tblNotasRecebimentosAfterInsert(Dataset& d);
+
 private:
     void defineDatasets();
     void wireEvents();
