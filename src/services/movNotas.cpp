@@ -24,6 +24,8 @@
 #include "system/dtmSistema.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -60,6 +62,16 @@ private:
 
 void onEnter(QWidget* control, std::function<void()> handler) {
     control->installEventFilter(new EnterWatcher(control, std::move(handler)));
+}
+
+// Runs `handler` when the focus leaves a grid, its cell editors included, for a control
+// outside it.
+void onGridExit(QWidget* grid, std::function<void()> handler) {
+    QObject::connect(qApp, &QApplication::focusChanged, grid, [grid, handler](QWidget* old, QWidget* now) {
+        auto inside = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
+        if (inside(old) && !inside(now))
+            handler();
+    });
 }
 
 Money moneyOf(const QVariant& v) { return Money::fromDouble(v.toDouble()); }
@@ -126,6 +138,9 @@ TmovNotas::TmovNotas(Context& context, const QVariant& serie, QWidget* parent)
     for (Dataset* d : {&kes.tblNotasServicos, &kes.tblNotasProdutos, &kes.tblNotasRecebimentos})
         d->setPostMasterOnInsert(true);
     openList(QString(), {});
+    for (Dataset* d : {&kes.tblNotasServicos, &kes.tblNotasProdutos, &kes.tblNotasRecebimentos})
+        if (!d->isActive())
+            d->open();
 
     buildHeader();
     buildLabourPage();
@@ -248,7 +263,7 @@ QWidget* TmovNotas::linesPage(QWidget* page, DBGrid*& grid, Dataset& lines, bool
             SomarItens();
     });
     connect(&lines, &Dataset::reset, this, [this] { showLineCount(); });
-    onExit(grid, [this, &lines, products] { leaveLines(lines, products); });
+    onGridExit(grid, [this, &lines, products] { leaveLines(lines, products); });
 
     auto* totals = new QGridLayout;
     const QString prefix = products ? QStringLiteral("PRODUTOS") : QStringLiteral("SERVICOS");
@@ -532,9 +547,7 @@ void TmovNotas::stateChanged() {
     for (QWidget* page : {tabMaoObra, tabImpostos, tabRecebimentos})
         page->setEnabled(editing);
     // An automatic series numbers the invoice itself.
-    const bool automatic = k().SerieAutoNumbered(m_serie);
-    edtNumero->setReadOnly(automatic);
-    edtNumero->setFocusPolicy(automatic ? Qt::NoFocus : Qt::StrongFocus);
+    m_automatic = k().SerieAutoNumbered(m_serie);
     dtsDBDataChange();
 }
 
@@ -542,6 +555,12 @@ void TmovNotas::dtsDBDataChange() {
     TmstCadastro::dtsDBDataChange();
     if (!lblSituacao)
         return; // still being built
+    // Applied after the box reloaded itself from the field.
+    edtNumero->setFocusPolicy(m_automatic ? Qt::NoFocus : Qt::StrongFocus);
+    QTimer::singleShot(0, edtNumero, [this] {
+        if (m_automatic)
+            edtNumero->setReadOnly(true);
+    });
     const QString letter = notas().value(QStringLiteral("TP_SITUACAO")).toString();
     lblSituacao->setText(situationText(letter));
     lblSituacao->setStyleSheet(letter == QLatin1String("X") ? QStringLiteral("color: red;") : QString());

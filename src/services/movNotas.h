@@ -145,6 +145,7 @@ private:
     QString m_savedSql;
     QVariant m_centroOnEnter;
     QVariant m_tabelaOnEnter;
+    bool m_automatic = true; // the series numbers its invoices
     std::unique_ptr<Dataset> m_clientes; // customers with their situation
     std::unique_ptr<Dataset> m_ordens;   // service orders that can be linked
 };
