@@ -447,6 +447,7 @@ void TmovNotas::buildSelectionPage() {
     auto* g = new QGridLayout;
     edtSelNota = new QLineEdit(tabSelecionar);
     edtSelNota->setObjectName(QStringLiteral("edtSelNota"));
+    edtSelNota->setMaxLength(10); // CD_NOTA
     place(g, 0, 0, QStringLiteral("Nº Nota"), edtSelNota);
     edtSelDataInicio = new QLineEdit(tabSelecionar);
     edtSelDataInicio->setObjectName(QStringLiteral("edtSelDataInicio"));

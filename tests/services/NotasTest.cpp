@@ -310,8 +310,8 @@ TEST_F(NotasTest, SeriesNumberApartAndOnlyTheLastInvoiceIsDeleted) {
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Esta NOTA DE SERVIÇO não pode mais ser apagada, somente CANCELADA.")});
     kestrel->tblNotas.last();
-    dialogs.answers.enqueue(true);
     dialogs.clear();
+    dialogs.answers.enqueue(true);
     click(w->navPrincipal, DBNavigator::Delete);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Todos os serviços e recebimentos lançados serão apagados. Confirma?")});
@@ -344,7 +344,8 @@ TEST_F(NotasTest, SeriesNumberApartAndOnlyTheLastInvoiceIsDeleted) {
     type(w->edtSelNota, QStringLiteral("00002' OR '1'='1"));
     dialogs.clear();
     QTest::mouseClick(w->btnSelecionar, Qt::LeftButton);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO")})
+        << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(kestrel->tblNotas.recordCount(), 3);
     type(w->edtSelNota, QStringLiteral("00002"));
     QTest::mouseClick(w->btnSelecionar, Qt::LeftButton);
@@ -433,13 +434,17 @@ TEST_F(NotasTest, PrintedInvoiceAndDarf) {
     if (qEnvironmentVariableIsSet("KESTREL_KEEP_PDF"))
         QFile::copy(form, qEnvironmentVariable("KESTREL_KEEP_PDF") + QStringLiteral("/nota.pdf"));
 
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_NOTAS SET DT_IRRF = '2025-04-20'"))); // due date of the form
+    kestrel->tblNotas.refresh();
+    dialogs.clear();
+    // The taxes page is open while the invoice is being modified.
     click(w->navPrincipal, DBNavigator::Edit);
     w->pcClientes->setCurrentWidget(w->tabImpostos);
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_NOTAS SET DT_IRRF = '2025-04-20'"))); // due date of the form
-    click(w->navPrincipal, DBNavigator::Cancel);
-    kestrel->tblNotas.refresh();
     const QString darf = capture(QStringLiteral("darf.pdf"));
     QTest::mouseClick(w->btnImprimirDARF, Qt::LeftButton);
+    dialogs.answers.enqueue(true);
+    click(w->navPrincipal, DBNavigator::Cancel);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja cancelar as modificações?")});
     const QString d = readPdf(darf).text;
     for (const char* expected : {"MINISTÉRIO DA FAZENDA", "SECRETARIA DA RECEITA FEDERAL",
                                  "Documento de Arrecadação de Receitas Federais", "DARF", "1708",
