@@ -12,6 +12,8 @@ TcadSeriesServicos::TcadSeriesServicos(Context& context, QWidget* parent)
     Dataset& d = context.kestrel->tblSeries;
     if (!d.isActive())
         d.open();
+    // The invoice entry leaves the list on the active series; the register shows them all.
+    d.setFiltered(false);
     setListDataset(&d);
     DatasetModel* m = grdLista->datasetModel();
     m->setColumns({});

@@ -145,6 +145,46 @@ TEST_F(NotasTest, CatalogListsAndTheSeriesChooser) {
     // Without an argument the invoice window takes that series.
     std::unique_ptr<QWidget> w(windows.create(QStringLiteral("TmovNotas"), context, nullptr));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Notas de Serviço - Série: UNICA - Série única"));
+    w.reset();
+    // The register itself lists the inactive series too.
+    std::unique_ptr<QWidget> again(windows.create(QStringLiteral("TcadSeriesServicos"), context, nullptr));
+    EXPECT_EQ(qobject_cast<TcadSeriesServicos*>(again.get())->grdLista->model()->rowCount(), 3);
+}
+
+TEST_F(NotasTest, ARefusalMidwayLeavesTheInvoiceWhole) {
+    auto w = openNotas(1);
+    newInvoice(w.get(), {{"Consultoria", "1", "90"}});
+    w->pcClientes->setCurrentWidget(w->tabRecebimentos);
+    ASSERT_TRUE(choose(w->cbxForma, QStringLiteral("BOLETO")));
+    ASSERT_TRUE(choose(w->cbxPrazo, QStringLiteral("30/60/90")));
+    ASSERT_TRUE(choose(w->cbxContaCredito, QStringLiteral("BANCO DO BRASIL")));
+    QTest::mouseClick(w->btnLancarRecebimentos, Qt::LeftButton);
+    save(w.get());
+    ASSERT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS")), 3);
+    const QVariant keys = scalar(QStringLiteral("SELECT SUM(ID_RECEBIMENTO) FROM CTR_RECEBIMENTOS"));
+    // The database refuses a third instalment and the invoice row itself.
+    ASSERT_TRUE(exec(QStringLiteral("CREATE EXCEPTION E_RECUSADO 'recusado'")));
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER T_RECUSA_PARCELA FOR CTR_RECEBIMENTOS BEFORE INSERT AS BEGIN "
+                                    "IF (NEW.NR_PARCELA = 3) THEN EXCEPTION E_RECUSADO; END")));
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER T_RECUSA_NOTA FOR SRV_NOTAS BEFORE DELETE AS BEGIN "
+                                    "EXCEPTION E_RECUSADO; END")));
+    click(w->navPrincipal, DBNavigator::Edit);
+    w->pcClientes->setCurrentWidget(w->tabRecebimentos);
+    QTest::mouseClick(w->btnLancarRecebimentos, Qt::LeftButton);
+    click(w->navPrincipal, DBNavigator::Post);
+    EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS")), 3); // the old ones, untouched
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(ID_RECEBIMENTO) FROM CTR_RECEBIMENTOS")), keys);
+    EXPECT_EQ(kestrel->tblNotasRecebimentos.recordCount(), 3);
+
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    click(w->navPrincipal, DBNavigator::Delete);
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("Não foi possível APAGAR completamente esta NOTA DE SERVIÇO.")))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SRV_NOTAS")), 1);
+    EXPECT_EQ(count(QStringLiteral("SRV_NOTAS_SERVICOS")), 1);
+    EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS")), 3);
+    EXPECT_EQ(numbering(QStringLiteral("SRV_NOTAS_001")), QStringLiteral("00001"));
 }
 
 TEST_F(NotasTest, LinesAndTotalsWithWithheldTaxes) {
@@ -434,7 +474,7 @@ TEST_F(NotasTest, PrintedInvoiceAndDarf) {
     if (qEnvironmentVariableIsSet("KESTREL_KEEP_PDF"))
         QFile::copy(form, qEnvironmentVariable("KESTREL_KEEP_PDF") + QStringLiteral("/nota.pdf"));
 
-    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_NOTAS SET DT_IRRF = '2025-04-20'"))); // due date of the form
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_NOTAS SET DT_IRRF = '2025-04-20', DT_APURACAO = '2025-03-31'")));
     kestrel->tblNotas.refresh();
     dialogs.clear();
     // The taxes page is open while the invoice is being modified.
@@ -448,7 +488,7 @@ TEST_F(NotasTest, PrintedInvoiceAndDarf) {
     const QString d = readPdf(darf).text;
     for (const char* expected : {"MINISTÉRIO DA FAZENDA", "SECRETARIA DA RECEITA FEDERAL",
                                  "Documento de Arrecadação de Receitas Federais", "DARF", "1708",
-                                 "ACME SERVIÇOS LTDA", "11.222.333/0001-81", "20/04/2025", "15,00"})
+                                 "ACME SERVIÇOS LTDA", "11.222.333/0001-81", "31/03/2025", "20/04/2025", "15,00"})
         EXPECT_TRUE(d.contains(QString::fromUtf8(expected))) << expected << "\n" << d.toStdString();
     if (qEnvironmentVariableIsSet("KESTREL_KEEP_PDF"))
         QFile::copy(darf, qEnvironmentVariable("KESTREL_KEEP_PDF") + QStringLiteral("/darf.pdf"));
