@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -63,6 +64,24 @@ private:
 void onEnter(QWidget* control, std::function<void()> handler) {
     control->installEventFilter(new EnterWatcher(control, std::move(handler)));
 }
+
+// Ctrl+Del on a grid: `handler` (deleting the current line).
+class DeleteKeyWatcher : public QObject {
+public:
+    DeleteKeyWatcher(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Delete || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        m_handler();
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
 
 // Runs `handler` when the focus leaves a grid, its cell editors included, for a control
 // outside it.
@@ -264,6 +283,7 @@ QWidget* TmovNotas::linesPage(QWidget* page, DBGrid*& grid, Dataset& lines, bool
     });
     connect(&lines, &Dataset::reset, this, [this] { showLineCount(); });
     onGridExit(grid, [this, &lines, products] { leaveLines(lines, products); });
+    grid->installEventFilter(new DeleteKeyWatcher(grid, [this, &lines] { deleteLine(lines); }));
 
     auto* totals = new QGridLayout;
     const QString prefix = products ? QStringLiteral("PRODUTOS") : QStringLiteral("SERVICOS");
@@ -679,6 +699,16 @@ void TmovNotas::leaveLines(Dataset& lines, bool products) {
                                                   "TX_DESCRICAO IS NULL) AND ID_NOTA = :ID_NOTA");
     if (context().sistema->connection().execute(sql, {{QStringLiteral("ID_NOTA"), id}}))
         lines.refresh();
+    SomarItens();
+}
+
+void TmovNotas::deleteLine(Dataset& lines) {
+    if (!notas().isEditing() || lines.isEmpty() || !dialogs().confirm(QStringLiteral("Deseja apagar este registro?")))
+        return;
+    if (lines.state() == Dataset::State::Insert)
+        lines.cancel();
+    else if (!lines.deleteRecord())
+        return;
     SomarItens();
 }
 

@@ -133,6 +133,8 @@ private:
     void lineFieldChanged(Dataset& lines, int field);
     // Posts the pending line and removes the lines without an item and a description.
     void leaveLines(Dataset& lines, bool products);
+    // Ctrl+Del in a lines grid: the line goes after the question, and the sums follow.
+    void deleteLine(Dataset& lines);
     void stateChanged();
     void showLineCount();
     bool deleteInvoice();

@@ -495,3 +495,74 @@ TEST_F(NotasTest, PrintedInvoiceAndDarf) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotasTest, ContractPatternPriceTableAndCatalogDescriptions) {
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_NATUREZA (ID_NATUREZA, TX_CODIGO, TX_DESCRICAO) VALUES "
+                                    "(11, '7.02', 'Execução de obras')")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO HDS_CONTRATOS (ID_CONTRATO, TX_DESCRICAO, ID_CENTROCUSTO, "
+                                    "TL_DESCRICAO, ID_NATUREZA, PR_INSS, TP_INSS_RETIDO, PR_INSS_BASE) VALUES "
+                                    "(21, 'Terceirização', 501, 'Mão de obra terceirizada', 11, 11, 'S', 100)")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO HDS_CONTRATOS_SERVICOS (ID_ITEM, ID_CONTRATO, TX_DESCRICAO, "
+                                    "TX_UNIDADE, NR_QUANTIDADE, VL_UNITARIO, VL_TOTAL) VALUES (1, 21, 'Vigilância', "
+                                    "'MES', 1, 1000, 1000)")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO STR_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, VL_VENDA_A, "
+                                    "VL_VENDA_B) VALUES (31, 'P1', 'Uniforme', 50, 65)")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, TX_TABELA_B) "
+                                    "VALUES (1, 'Varejo', 'Atacado')")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_SERVICOS (ID_SERVICO, CD_SERVICO, TX_DESCRICAO) VALUES "
+                                    "(41, 'S1', 'Vigilância patrimonial 24h')")));
+    kestrel->tblProdutos.refresh();
+    kestrel->tblConfiguracaoEstoque.refresh();
+    kestrel->tblNatureza.refresh();
+    auto w = openNotas(1);
+    click(w->navPrincipal, DBNavigator::Insert);
+    ASSERT_TRUE(choose(w->cbxCliente, QStringLiteral("ACME SERVIÇOS LTDA")));
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(choose(w->cbxCentroCusto, QStringLiteral("OBRAS")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja carregar o padrão de nota de serviços?")});
+    EXPECT_EQ(w->cbxCodigoFiscal->currentText(), QStringLiteral("7.02"));
+    EXPECT_EQ(kestrel->tblNotasServicos.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(nota("VL_INSS"), 110.0);
+    // Leaving the box again with the same cost centre asks nothing more.
+    dialogs.clear();
+    ASSERT_TRUE(choose(w->cbxCentroCusto, QStringLiteral("OBRAS")));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // A material line, then the price table "Atacado" re-prices it.
+    w->pcClientes->setCurrentWidget(w->tabInsumos);
+    // (A line of a catalogue product, as an order would bring it.)
+    Dataset& produtos = kestrel->tblNotasProdutos;
+    ASSERT_TRUE(produtos.append());
+    produtos.setValue(QStringLiteral("ID_PRODUTO"), 31);
+    produtos.setValue(QStringLiteral("TX_DESCRICAO"), QStringLiteral("Uniforme"));
+    produtos.setValue(QStringLiteral("NR_QUANTIDADE"), 2);
+    produtos.setValue(QStringLiteral("VL_UNITARIO"), 50);
+    ASSERT_TRUE(produtos.post());
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(choose(w->cbxTabela, QStringLiteral("Atacado")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "Todos os valores dos produtos serão alterados para a tabela selecionada. Confirma?")});
+    EXPECT_DOUBLE_EQ(produtos.value(QStringLiteral("VL_TOTAL")).toDouble(), 130.0);
+    EXPECT_DOUBLE_EQ(nota("VL_TOTAL"), 1130.0);
+
+    // Ctrl+Del on the line asks, deletes and re-sums.
+    w->grdProdutos->setFocus();
+    dialogs.clear();
+    dialogs.answers.enqueue(true);
+    QTest::keyClick(w->grdProdutos, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja apagar este registro?")});
+    EXPECT_EQ(produtos.recordCount(), 0);
+    EXPECT_DOUBLE_EQ(nota("VL_TOTAL"), 1000.0);
+    save(w.get());
+
+    // "Acertar Serviços": lines of a catalogue service take its current description.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE SRV_NOTAS_SERVICOS SET ID_SERVICO = 41")));
+    w->mnuAcertarServicos->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TX_DESCRICAO FROM SRV_NOTAS_SERVICOS")).toString(),
+              QStringLiteral("Vigilância patrimonial 24h"));
+}
+
+} // namespace
