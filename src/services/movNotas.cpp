@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace servicecontrols;
 
 namespace {
@@ -673,10 +675,12 @@ void TmovNotas::CalcularTotal(DiscountField left) {
         dialogs().message(QStringLiteral("O valor calculado é grande demais."), Dialogs::Kind::Warning);
         return;
     }
+    // The percentage as its column keeps it (three decimals).
+    auto percent = [](double p) { return std::round(p * 1000.0) / 1000.0; };
     if (left == DiscountField::ServicesValue)
-        n.setValue(QStringLiteral("PR_SERVICOS_DESCONTO"), t.PR_SERVICOS_DESCONTO);
+        n.setValue(QStringLiteral("PR_SERVICOS_DESCONTO"), percent(t.PR_SERVICOS_DESCONTO));
     if (left == DiscountField::ProductsValue)
-        n.setValue(QStringLiteral("PR_PRODUTOS_DESCONTO"), t.PR_PRODUTOS_DESCONTO);
+        n.setValue(QStringLiteral("PR_PRODUTOS_DESCONTO"), percent(t.PR_PRODUTOS_DESCONTO));
     const std::pair<const char*, Money> out[] = {
         {"VL_SERVICOS_DESCONTO", t.VL_SERVICOS_DESCONTO}, {"VL_SERVICOS_TOTAL", t.VL_SERVICOS_TOTAL},
         {"VL_PRODUTOS_DESCONTO", t.VL_PRODUTOS_DESCONTO}, {"VL_PRODUTOS_TOTAL", t.VL_PRODUTOS_TOTAL},

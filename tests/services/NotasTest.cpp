@@ -198,6 +198,13 @@ TEST_F(NotasTest, LinesAndTotalsWithWithheldTaxes) {
     EXPECT_TRUE(w->edtNumero->isReadOnly()); // the series numbers it
     EXPECT_DOUBLE_EQ(nota("VL_SERVICOS"), 369.99);
     EXPECT_EQ(w->stbStatus->panelText(0), QStringLiteral("Linhas: 2/0"));
+    // Discount by value gives the percentage; by percentage, the value in cents.
+    type(w->edtServicosValorDesconto, QStringLiteral("37"));
+    EXPECT_DOUBLE_EQ(nota("PR_SERVICOS_DESCONTO"), 10.0);
+    EXPECT_DOUBLE_EQ(nota("VL_SERVICOS_TOTAL"), 332.99);
+    type(w->edtServicosDesconto, QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(nota("VL_SERVICOS_DESCONTO"), 18.5);
+    EXPECT_DOUBLE_EQ(nota("VL_NOTA"), 351.49);
     save(w.get());
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT MAX(VL_TOTAL) FROM SRV_NOTAS_SERVICOS")).toDouble(), 270.0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT MIN(VL_TOTAL) FROM SRV_NOTAS_SERVICOS")).toDouble(), 99.99);
