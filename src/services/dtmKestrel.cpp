@@ -19,6 +19,14 @@ const QString TdtmKestrel::ContractReceivablesCondition = QStringLiteral(
     "SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' AND "
     "(R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA))");
 
+// The complement of the contract's: every "SRV" receivable of the invoice's key, except a
+// contract's of the same key (one with a reference month, or without the invoice's number).
+const QString TdtmKestrel::InvoiceReceivablesCondition = QStringLiteral(
+    "R.ID_LANCAMENTO = :ID_NOTA AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND ("
+    "NOT EXISTS (SELECT 1 FROM SRV_CONTRATOS K WHERE K.ID_CONTRATO = R.ID_LANCAMENTO) OR EXISTS ("
+    "SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' AND "
+    "(R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA)))");
+
 namespace {
 
 const QString A = QStringLiteral("A");
@@ -168,9 +176,10 @@ void TdtmKestrel::defineDatasets() {
     lookup(tblNotas, "TX_CODIGO_FISCAL", "ID_NATUREZA", &tblNatureza, "ID_NATUREZA", "TX_CODIGO", 10);
     tblNotasServicos.setSql(QStringLiteral("SELECT * FROM SRV_NOTAS_SERVICOS WHERE ID_NOTA = :ID_NOTA"));
     tblNotasProdutos.setSql(QStringLiteral("SELECT * FROM SRV_NOTAS_PRODUTOS WHERE ID_NOTA = :ID_NOTA"));
-    tblNotasRecebimentos.setSql(
-        QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE ID_LANCAMENTO = :ID_NOTA AND TP_LANCAMENTO = 'SRV' "
-                       "AND TP_RECEBIMENTO = 'R'"));
+    tblNotasRecebimentos.setSql(QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS R WHERE ") +
+                                InvoiceReceivablesCondition);
+    tblNotasRecebimentos.setUpdateTable(QStringLiteral("CTR_RECEBIMENTOS"));
+    tblNotasRecebimentos.setKeyFields({QStringLiteral("ID_RECEBIMENTO")});
     for (Dataset* d : {&tblNotasServicos, &tblNotasProdutos, &tblNotasRecebimentos})
         follow(*d, tblNotas, QStringLiteral("ID_NOTA"), QStringLiteral("ID_NOTA"));
 }
@@ -215,11 +224,14 @@ void TdtmKestrel::wireEvents() {
     keyed(tblContratosServicos, "ID_ITEM", "SRV_CONTRATOS_SERVICOS");
     keyed(tblContratosRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS",
           [this](Dataset& d) { tblContratosRecebimentosAfterInsert(d); });
-    // Invoice keys share the service orders' counter.
-    keyed(tblNotas, "ID_NOTA", "SRV_ORDENS");
+    // Invoice keys share the service orders' counter; the number comes from the series'.
+    conventions::keyOnInsert(tblNotas, sis, QStringLiteral("ID_NOTA"), QStringLiteral("SRV_ORDENS"),
+                             [this](Dataset& d) { tblNotasAfterInsert(d); });
+    tblNotas.beforePost = [this](Dataset& d) { return tblNotasBeforePost(d); };
     keyed(tblNotasServicos, "ID_ITEM", "SRV_NOTAS_SERVICOS");
     keyed(tblNotasProdutos, "ID_ITEM", "SRV_NOTAS_PRODUTOS");
-    keyed(tblNotasRecebimentos, "ID_RECEBIMENTO", "CTR_RECEBIMENTOS");
+    tblNotasRecebimentos.afterInsert = [this](Dataset& d) { tblNotasRecebimentosAfterInsert(d); };
+    conventions::stampOnPost(tblNotasRecebimentos, sis);
     keyed(tblSeries, "ID_SERIE", "SRV_SERIES", active);
     keyed(tblNatureza, "ID_NATUREZA", "SRV_NATUREZA");
 }
@@ -339,6 +351,56 @@ void TdtmKestrel::tblOrcamentosAfterInsert(Dataset& d) {
 bool TdtmKestrel::tblOrcamentosBeforePost(Dataset& d) {
     stamp(d, m_sistema);
     return numberNewDocument(d, m_sistema, QStringLiteral("SRV_ORCAMENTOS"), QStringLiteral("CD_ORCAMENTO"));
+}
+
+// ------------------------------------------------------------------------------ invoices
+
+QString TdtmKestrel::SerieCounter(const QVariant& idSerie) {
+    return QStringLiteral("SRV_NOTAS_") + QStringLiteral("%1").arg(idSerie.toLongLong(), 3, 10, QLatin1Char('0'));
+}
+
+bool TdtmKestrel::SerieAutoNumbered(const QVariant& idSerie) {
+    const QString counter = SerieCounter(idSerie);
+    bool ok = false;
+    const QVariant rows = m_sistema.connection().scalar(
+        QStringLiteral("SELECT COUNT(*) FROM SIS_NUMERACAO WHERE TX_TABELA = :TABELA"),
+        {{QStringLiteral("TABELA"), counter}}, &ok);
+    if (ok && rows.toInt() == 0)
+        return true; // GetNextNumber makes it automatic on first use
+    return m_sistema.IsAutoNumbered(counter);
+}
+
+void TdtmKestrel::tblNotasAfterInsert(Dataset& d) {
+    d.setValue(QStringLiteral("ID_SERIE"), NotasSerie);
+    d.setValue(QStringLiteral("TP_SITUACAO"), A);
+    d.setValue(QStringLiteral("PR_INSS_BASE"), 100);
+    d.setValue(QStringLiteral("DT_EMISSAO"), startOfToday());
+}
+
+bool TdtmKestrel::tblNotasBeforePost(Dataset& d) {
+    stamp(d, m_sistema);
+    return numberNewDocument(d, m_sistema, SerieCounter(d.value(QStringLiteral("ID_SERIE"))),
+                             QStringLiteral("CD_NOTA"));
+}
+
+void TdtmKestrel::tblNotasRecebimentosAfterInsert(Dataset& d) {
+    auto nota = [this](const char* f) { return tblNotas.value(QLatin1String(f)); };
+    d.setValue(QStringLiteral("ID_RECEBIMENTO"), m_sistema.GetNextId(QStringLiteral("CTR_RECEBIMENTOS")));
+    d.setValue(QStringLiteral("ID_LANCAMENTO"), nota("ID_NOTA"));
+    d.setValue(QStringLiteral("TP_LANCAMENTO"), QStringLiteral("SRV"));
+    d.setValue(QStringLiteral("TP_SITUACAO"), A);
+    d.setValue(QStringLiteral("TP_RECEBIMENTO"), QStringLiteral("R"));
+    // The customer's mirror account, as the financial module's customer list holds it.
+    Dataset& clientes = m_quennet.tblClientes;
+    if (m_quennet.LocateCustomer(nota("ID_CLIENTE")))
+        d.setValue(QStringLiteral("ID_CONTA_DEBITO"), clientes.value(QStringLiteral("ID_PLANOCONTA")));
+    for (const char* f : {"ID_CONTA_CREDITO", "ID_CONTA_RECEITA", "ID_CENTROCUSTO", "ID_TIPODOCUMENTO"})
+        d.setValue(QLatin1String(f), nota(f));
+    d.setValue(QStringLiteral("ID_FORMA_DEBITO"), nota("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("ID_FORMA_CREDITO"), nota("ID_FORMARECEBIMENTO"));
+    d.setValue(QStringLiteral("DT_LANCAMENTO"), nota("DT_EMISSAO"));
+    d.setValue(QStringLiteral("DT_EMISSAO"), nota("DT_EMISSAO"));
+    d.setValue(QStringLiteral("TX_DESCRICAO"), nota("CD_NOTA"));
 }
 
 void TdtmKestrel::tblVeiculosCalcFields(Dataset& d) {

@@ -36,6 +36,9 @@ public:
     // The WHERE condition (table alias R, parameter :ID_CONTRATO) of a contract's own
     // receivables: its key under "SRV", never an invoice's whose key is the same.
     static const QString ContractReceivablesCondition;
+    // The receivables of one invoice (parameter :ID_NOTA, table alias R): never a contract's
+    // that shares its key.
+    static const QString InvoiceReceivablesCondition;
 
     // --- service orders ------------------------------------------------------------------------
     Dataset tblOrdens;
@@ -112,6 +115,17 @@ public:
     // The invoicing-status word of a letter ("A" "Aguardando", "X" "Cancelado",
     // "T" "Faturado Total", "P" "Faturado Parcial"; anything else empty).
     static QString InvoicingStatusText(const QString& letter);
+
+    // --- invoices -------------------------------------------------------------------------------
+    // The series new invoices are made in (the invoice window sets it when it opens).
+    QVariant NotasSerie;
+    // The numbering counter of an invoice series: "SRV_NOTAS_" + the key with three digits.
+    static QString SerieCounter(const QVariant& idSerie);
+    // Whether the series counter numbers automatically (a counter not made yet will be).
+    bool SerieAutoNumbered(const QVariant& idSerie);
+    void tblNotasAfterInsert(Dataset& d);
+    bool tblNotasBeforePost(Dataset& d);
+    void tblNotasRecebimentosAfterInsert(Dataset& d);
 
 private:
     void defineDatasets();
