@@ -132,14 +132,12 @@ void TfrmFaturamento::btnGerarFaturamentoClick() {
         numbers[s.ID_CONTABANCARIA] << s.CD_CREDITO;
         names[s.ID_CONTABANCARIA] = s.TX_CONTA;
     }
+    // The log names every account's slips; each account's then print in one preview.
     for (auto it = byAccount.cbegin(); it != byAccount.cend(); ++it) {
-        if (m_printer) {
-            m_printer(context(), it.key(), it.value(), this);
-        } else {
-            appendLog(QStringLiteral("Boletos a imprimir - %1: %2 (%3)")
-                          .arg(names[it.key()])
-                          .arg(it.value().size())
-                          .arg(numbers[it.key()].join(QStringLiteral(", "))));
-        }
+        appendLog(QStringLiteral("Boletos a imprimir - %1: %2 (%3)")
+                      .arg(names[it.key()])
+                      .arg(it.value().size())
+                      .arg(numbers[it.key()].join(QStringLiteral(", "))));
+        if (m_printer) m_printer(context(), it.key(), it.value(), this);
     }
 }

@@ -118,12 +118,13 @@ void TdtmAmbrel::historyDefaults(Dataset& d) {
 }
 
 bool TdtmAmbrel::DataModuleCreate() {
-    bool ok = true;
+    // The catalogs are read when a window first uses them, not before the login window (the
+    // cities alone are thousands of rows).
     for (Dataset* d : {&tblPerfisClientes, &tblSegmentos, &tblAtividades, &tblRegioes, &tblPaises, &tblEstados,
                        &tblCidades, &tblBairros, &tblAcoes, &tblSituacoes, &tblOrigens, &tblConfiguracao,
                        &tblAtendentes})
-        ok = d->open() && ok;
-    return ok;
+        d->openOnFirstUse();
+    return true;
 }
 
 int TdtmAmbrel::ImportarSegmentos(const QString& fileName, const ImportProgress& progress) {

@@ -1,4 +1,6 @@
 #include "services/ServicesWindows.h"
+
+#include "forms/WindowRegistry.h"
 #include "services/cadNaturezaServicos.h"
 #include "services/cadSeriesServicos.h"
 #include "services/cadServicos.h"

@@ -49,24 +49,6 @@ const QString S = QStringLiteral("S");
 
 QString str(const char* s) { return QString::fromUtf8(s); }
 
-// Runs `handler` whenever `control` takes the focus.
-class EnterWatcher : public QObject {
-public:
-    EnterWatcher(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
-            m_handler();
-        return false;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
-void onEnter(QWidget* control, std::function<void()> handler) {
-    control->installEventFilter(new EnterWatcher(control, std::move(handler)));
-}
-
 // Ctrl+Del on a grid: `handler` (deleting the current line).
 class DeleteKeyWatcher : public QObject {
 public:

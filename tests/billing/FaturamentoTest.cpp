@@ -136,7 +136,8 @@ TEST_F(FaturamentoTest, BillsEveryActiveContractOfTheMonthWithItsNumberMessagesA
                            "CLIENTE UM - 10/02/2024 - 90,00",
                            QString::fromUtf8("CLIENTE UM - contrato K5 sem primeiro vencimento: não faturado"),
                            "CLIENTE UM - 15/02/2024 - 70,00",
-                           QString::fromUtf8("4 contrato(s) faturado(s), 1 sem primeiro vencimento não faturado(s).")}))
+                           QString::fromUtf8("4 contrato(s) faturado(s), 1 sem primeiro vencimento não faturado(s)."),
+                           "Boletos a imprimir - BANCO ALFA: 2 (00042, 00043)"}))
         << w->mmoLog->toPlainText().toStdString();
     // One preview for the bank account, with both of its slips.
     ASSERT_EQ(printed.size(), 1);
@@ -156,7 +157,9 @@ TEST_F(FaturamentoTest, BillsEveryActiveContractOfTheMonthWithItsNumberMessagesA
     EXPECT_EQ(dialogs.texts().join('|'), QString());
 }
 
-TEST_F(FaturamentoTest, WithoutASlipPrinterTheRunListsTheSlipsItWouldPrint) {
+// The log names the slips of each receiving account (printed by the slip window, which this
+// test has not created).
+TEST_F(FaturamentoTest, TheLogNamesTheSlipsOfEachAccount) {
     WindowRegistry plain;
     BillingWindows::registerAll(plain);
     w.reset(qobject_cast<TfrmFaturamento*>(plain.create(QStringLiteral("TfrmFaturamento"), context, nullptr)));

@@ -368,15 +368,26 @@ TEST_F(NotasTest, SeriesNumberApartAndOnlyTheLastInvoiceIsDeleted) {
     save(w.get());
     EXPECT_EQ(kestrel->tblNotas.value(QStringLiteral("CD_NOTA")).toString(), QStringLiteral("00003"));
 
-    // Cancelled: state X, receivables gone, and no longer deletable.
+    // Cancelled: state X, its receivables gone (a contract's that shares its key stays), and
+    // no longer deletable.
+    const QVariantMap id{{QStringLiteral("ID"), kestrel->tblNotas.value(QStringLiteral("ID_NOTA"))}};
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, ID_LANCAMENTO, TP_LANCAMENTO, "
-                                    "TP_RECEBIMENTO, VL_DOCUMENTO) VALUES (9901, :ID, 'SRV', 'R', 10)"),
-                     {{QStringLiteral("ID"), kestrel->tblNotas.value(QStringLiteral("ID_NOTA"))}}));
+                                    "TP_RECEBIMENTO, VL_DOCUMENTO, CD_DEBITO) VALUES (9901, :ID, 'SRV', 'R', 10, "
+                                    "'00003')"),
+                     id));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SRV_CONTRATOS (ID_CONTRATO, CD_CONTRATO) VALUES (:ID, 'C-1')"), id));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO CTR_RECEBIMENTOS (ID_RECEBIMENTO, ID_LANCAMENTO, TP_LANCAMENTO, "
+                                    "TP_RECEBIMENTO, VL_DOCUMENTO, CD_DEBITO, TX_REFERENCIA) VALUES (9902, :ID, "
+                                    "'SRV', 'R', 50, '00003', '03/2025')"),
+                     id));
+    kestrel->tblNotasRecebimentos.refresh();
+    EXPECT_EQ(kestrel->tblNotasRecebimentos.recordCount(), 1);
     w->mnuCancelarNota->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT TP_SITUACAO FROM SRV_NOTAS WHERE CD_NOTA = '00003' AND ID_SERIE = 1"))
                   .toString(),
               QStringLiteral("X"));
-    EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS")), 0);
+    EXPECT_EQ(count(QStringLiteral("CTR_RECEBIMENTOS")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_RECEBIMENTO FROM CTR_RECEBIMENTOS")).toInt(), 9902);
     EXPECT_EQ(w->lblSituacao->text(), QStringLiteral("Cancelada"));
     dialogs.clear();
     click(w->navPrincipal, DBNavigator::Delete);
