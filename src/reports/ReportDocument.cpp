@@ -1,13 +1,10 @@
 #include "reports/ReportDocument.h"
 
 #include "reports/ReportFonts.h"
+#include "reports/ReportPdfFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic,
                               bool underline) {
@@ -106,46 +103,18 @@ bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int f
 ReportDocument::PdfResult ReportDocument::savePdf(const QString& fileName, const QString& title,
                                                   const Progress& progress, int from,
                                                   int to) const {
-    PdfResult result;
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("Não foi possível criar o arquivo \"%1\": a pasta não "
-                                      "existe ou não permite gravação.")
-                           .arg(shown);
-        return result;
+    ReportPdfFile file(fileName);
+    if (!file.begin(pageLayout(), title)) return file.finish(false);
+    if (from <= 0) from = 1;
+    if (to <= 0 || to > pageCount()) to = pageCount();
+    bool done = true;
+    for (int i = from; i <= to && done; ++i) {
+        if (progress && !progress(i, pageCount()))
+            done = false;
+        else
+            file.addPage(*this, i - 1);
     }
-    const QString incomplete =
-        QStringLiteral("O arquivo \"%1\" não pôde ser gravado por completo (disco cheio ou "
-                       "sem permissão de gravação).")
-            .arg(shown);
-    bool done = false, ended = false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(1200);
-        pdf.setTitle(title);
-        pdf.setCreator(QStringLiteral("Kestrel"));
-        pdf.setPageLayout(pageLayout());
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            result.error = incomplete;
-            return result;
-        }
-        done = paintTo(painter, pdf, from, to, progress);
-        ended = painter.end(); // writes the rest of the file
-    }
-    if (!done) {
-        file.cancelWriting();
-        result.status = PdfResult::Status::Cancelled;
-        return result;
-    }
-    if (!ended || file.error() != QFileDevice::NoError || !file.commit()) {
-        result.error = incomplete;
-        return result;
-    }
-    result.status = PdfResult::Status::Written;
-    return result;
+    return file.finish(done);
 }
 
 bool ReportDocument::writePdf(const QString& fileName, const QString& title,

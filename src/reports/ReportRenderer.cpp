@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "db/DisplayFormat.h"
 #include "reports/Barcode.h"
+#include "reports/ReportPdfFile.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -41,6 +42,25 @@ struct BandLayout {
     double height = 0;
     bool grew = false;
 };
+
+// Whether a system text shows the page count, which is known only once the last page is.
+bool showsPageCount(const ReportSection& s);
+bool showsPageCount(const ReportBand& b) {
+    for (const ReportElement& e : b.elements)
+        if (e.type == ReportElement::Type::System && e.text.contains(QLatin1String("{pages}")))
+            return true;
+    for (const ReportSection& s : b.subreports)
+        if (showsPageCount(s)) return true;
+    return false;
+}
+bool showsPageCount(const ReportSection& s) {
+    if (showsPageCount(s.title) || showsPageCount(s.columnHeader) || showsPageCount(s.detail) ||
+        showsPageCount(s.summary))
+        return true;
+    for (const ReportGroup& g : s.groups)
+        if (showsPageCount(g.header) || showsPageCount(g.footer)) return true;
+    return false;
+}
 
 struct Accumulator {
     Money sum;
@@ -91,6 +111,8 @@ struct ReportRenderer::Impl {
         QString pattern;
     };
     QVector<Deferred> deferred;
+    // Each finished page, when pages are written as they are laid out (then dropped).
+    std::function<void(int page)> pageDone;
     QHash<const ReportElement*, Accumulator> accumulators;
     QHash<const ReportSection*, QVector<const ReportElement*>> sectionCalcs;
     QHash<QByteArray, QImage> imageCache;
@@ -556,6 +578,13 @@ struct ReportRenderer::Impl {
             put(l.pieces, left, paperH - pt(t.page.marginBottom) - pt(t.pageFooter.height));
             context = saved;
         }
+        if (pageDone) {
+            for (const Deferred& d : deferred)
+                fillIn(d, QString());
+            deferred.clear();
+            pageDone(page);
+            doc.pages[page].items = QVector<ReportItem>();
+        }
         tick();
     }
 
@@ -857,7 +886,8 @@ struct ReportRenderer::Impl {
         context = master;
     }
 
-    ReportDocument render() {
+    // The paper and margins, points.
+    void setUpPaper() {
         const QSizeF paper = t.page.paperSize();
         paperW = pt(paper.width());
         paperH = pt(paper.height());
@@ -865,19 +895,26 @@ struct ReportRenderer::Impl {
         top = pt(t.page.marginTop);
         printableW = paperW - left - pt(t.page.marginRight);
         doc.pageSize = QSizeF(paperW, paperH);
+    }
+
+    ReportDocument render() {
+        setUpPaper();
         context = pipelineOf(t.body);
         startPage();
         runSection(t.body);
         endPage();
         const QString count = QString::number(doc.pages.size());
-        for (const Deferred& d : deferred) {
-            QString text = d.pattern;
-            text.replace(QLatin1String("{page}"), QString::number(d.page + 1));
-            text.replace(QLatin1String("{pages}"), count);
-            doc.pages[d.page].items[d.item].text = text;
-        }
+        for (const Deferred& d : deferred)
+            fillIn(d, count);
         doc.complete = !cancelled;
         return std::move(doc);
+    }
+
+    void fillIn(const Deferred& d, const QString& count) {
+        QString text = d.pattern;
+        text.replace(QLatin1String("{page}"), QString::number(d.page + 1));
+        text.replace(QLatin1String("{pages}"), count);
+        doc.pages[d.page].items[d.item].text = text;
     }
 };
 
@@ -896,6 +933,19 @@ void ReportRenderer::setPrintTime(const QDateTime& when) {
 
 ReportDocument ReportRenderer::render() {
     return d->render();
+}
+
+ReportDocument::PdfResult ReportRenderer::savePdf(const QString& fileName, const QString& title) {
+    if (showsPageCount(d->t.pageHeader) || showsPageCount(d->t.pageFooter) ||
+        showsPageCount(d->t.body))
+        return render().savePdf(fileName, title);
+    d->setUpPaper();
+    ReportPdfFile file(fileName);
+    if (!file.begin(d->doc.pageLayout(), title)) return file.finish(false);
+    d->pageDone = [&](int page) { file.addPage(d->doc, page); };
+    const ReportDocument doc = render();
+    d->pageDone = nullptr;
+    return file.finish(doc.complete);
 }
 
 QString ReportRenderer::formatValue(const QVariant& value, FieldType type, const QString& format) {
