@@ -45,6 +45,8 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
         return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
     };
     int currentFont = -1;
+    QColor textPen; // the pen set for text; invalid once anything else changed it
+    QVector<QRectF> bars;
     for (const ReportItem& it : pages[page].items) {
         switch (it.kind) {
         case ReportItem::Kind::Text:
@@ -52,15 +54,20 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
                 p.setFont(m_fonts[it.font]);
                 currentFont = it.font;
             }
-            p.setPen(it.color);
+            if (!textPen.isValid() || textPen != it.color) {
+                p.setPen(it.color);
+                textPen = it.color;
+            }
             p.drawText(scaled(it.rect), it.flags | Qt::TextSingleLine | Qt::TextDontClip, it.text);
             break;
         case ReportItem::Kind::Line:
+            textPen = QColor();
             p.setPen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k),
                        QPointF(it.rect.right() * k, it.rect.bottom() * k));
             break;
         case ReportItem::Kind::Rect:
+            textPen = QColor();
             p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * k) : QPen(Qt::NoPen));
             p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
             p.drawRect(scaled(it.rect));
@@ -70,11 +77,16 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
             p.drawImage(scaled(it.rect), it.image);
             break;
         case ReportItem::Kind::Bars:
+            textPen = QColor();
             if (it.bars) {
+                // All the bars as one filled path.
+                bars.clear();
+                bars.reserve(it.bars->size());
+                for (const QRectF& b : *it.bars)
+                    bars << scaled(b.translated(it.rect.topLeft()));
                 p.setPen(Qt::NoPen);
                 p.setBrush(it.color);
-                for (const QRectF& b : *it.bars)
-                    p.drawRect(scaled(b.translated(it.rect.topLeft())));
+                p.drawRects(bars.constData(), int(bars.size()));
                 p.setBrush(Qt::NoBrush);
             }
             break;
