@@ -77,6 +77,7 @@ struct ReportRenderer::Impl {
 
     ReportDocument doc;
     QVector<QFontMetricsF> metrics;
+    QVector<QVector<double>> latin1Advances; // per font, points; see surelyFits
     bool cancelled = false;
 
     // Page geometry, points.
@@ -238,9 +239,28 @@ struct ReportRenderer::Impl {
     double textWidth(int font, const QString& s) const {
         return metrics[font].horizontalAdvance(s) / ReportDocument::kFontScale;
     }
+    // Whether `s` fits `width` by the sum of its characters' own advances, with room to
+    // spare for kerning: most texts are shown whole, and finding that out this way spares
+    // shaping them once to measure and again to draw. False means "measure it".
+    bool surelyFits(int font, const QString& s, double width) {
+        if (latin1Advances.size() <= font) latin1Advances.resize(font + 1);
+        QVector<double>& advance = latin1Advances[font];
+        if (advance.isEmpty()) {
+            advance.resize(256);
+            for (int c = 0; c < 256; ++c)
+                advance[c] = metrics[font].horizontalAdvance(QChar(c)) / ReportDocument::kFontScale;
+        }
+        double sum = 0;
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff) return false;
+            sum += advance[u];
+        }
+        return sum * 1.02 + 0.5 <= width;
+    }
     // The longest start of `s` that fits `width`.
-    QString fitted(int font, const QString& s, double width) const {
-        if (textWidth(font, s) <= width + kEps) return s;
+    QString fitted(int font, const QString& s, double width) {
+        if (surelyFits(font, s, width) || textWidth(font, s) <= width + kEps) return s;
         qsizetype lo = 0, hi = s.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
