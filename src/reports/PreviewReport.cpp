@@ -24,8 +24,8 @@ bool ReportToPdf(TdtmSistema& sistema, Report& report, const QString& fileName) 
     SystemPipelines system(sistema);
     ReportPipelines pipelines = report.pipelines;
     system.addTo(pipelines);
-    const ReportDocument document = ReportRenderer(layout, pipelines).render();
-    const ReportDocument::PdfResult result = document.savePdf(fileName, report.templateName);
+    const ReportDocument::PdfResult result =
+        ReportRenderer(layout, pipelines).savePdf(fileName, report.templateName);
     if (!result.written()) sistema.dialogs().message(result.error, Dialogs::Kind::Error);
     return result.written();
 }

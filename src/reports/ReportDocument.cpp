@@ -1,13 +1,10 @@
 #include "reports/ReportDocument.h"
 
 #include "reports/ReportFonts.h"
+#include "reports/ReportPdfFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 int ReportDocument::fontIndex(const QString& family, double pointSize, bool bold, bool italic,
                               bool underline) {
@@ -48,6 +45,8 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
         return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
     };
     int currentFont = -1;
+    QColor textPen; // the pen set for text; invalid once anything else changed it
+    QVector<QRectF> bars;
     for (const ReportItem& it : pages[page].items) {
         switch (it.kind) {
         case ReportItem::Kind::Text:
@@ -55,15 +54,20 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
                 p.setFont(m_fonts[it.font]);
                 currentFont = it.font;
             }
-            p.setPen(it.color);
+            if (!textPen.isValid() || textPen != it.color) {
+                p.setPen(it.color);
+                textPen = it.color;
+            }
             p.drawText(scaled(it.rect), it.flags | Qt::TextSingleLine | Qt::TextDontClip, it.text);
             break;
         case ReportItem::Kind::Line:
+            textPen = QColor();
             p.setPen(QPen(it.color, it.penWidth * k, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k),
                        QPointF(it.rect.right() * k, it.rect.bottom() * k));
             break;
         case ReportItem::Kind::Rect:
+            textPen = QColor();
             p.setPen(it.penWidth > 0 ? QPen(it.color, it.penWidth * k) : QPen(Qt::NoPen));
             p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
             p.drawRect(scaled(it.rect));
@@ -73,11 +77,16 @@ void ReportDocument::paintPage(QPainter& p, int page) const {
             p.drawImage(scaled(it.rect), it.image);
             break;
         case ReportItem::Kind::Bars:
+            textPen = QColor();
             if (it.bars) {
+                // All the bars as one filled path.
+                bars.clear();
+                bars.reserve(it.bars->size());
+                for (const QRectF& b : *it.bars)
+                    bars << scaled(b.translated(it.rect.topLeft()));
                 p.setPen(Qt::NoPen);
                 p.setBrush(it.color);
-                for (const QRectF& b : *it.bars)
-                    p.drawRect(scaled(b.translated(it.rect.topLeft())));
+                p.drawRects(bars.constData(), int(bars.size()));
                 p.setBrush(Qt::NoBrush);
             }
             break;
@@ -106,46 +115,18 @@ bool ReportDocument::paintTo(QPainter& painter, QPagedPaintDevice& device, int f
 ReportDocument::PdfResult ReportDocument::savePdf(const QString& fileName, const QString& title,
                                                   const Progress& progress, int from,
                                                   int to) const {
-    PdfResult result;
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("Não foi possível criar o arquivo \"%1\": a pasta não "
-                                      "existe ou não permite gravação.")
-                           .arg(shown);
-        return result;
+    ReportPdfFile file(fileName);
+    if (!file.begin(pageLayout(), title)) return file.finish(false);
+    if (from <= 0) from = 1;
+    if (to <= 0 || to > pageCount()) to = pageCount();
+    bool done = true;
+    for (int i = from; i <= to && done; ++i) {
+        if (progress && !progress(i, pageCount()))
+            done = false;
+        else
+            file.addPage(*this, i - 1);
     }
-    const QString incomplete =
-        QStringLiteral("O arquivo \"%1\" não pôde ser gravado por completo (disco cheio ou "
-                       "sem permissão de gravação).")
-            .arg(shown);
-    bool done = false, ended = false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(1200);
-        pdf.setTitle(title);
-        pdf.setCreator(QStringLiteral("Kestrel"));
-        pdf.setPageLayout(pageLayout());
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            result.error = incomplete;
-            return result;
-        }
-        done = paintTo(painter, pdf, from, to, progress);
-        ended = painter.end(); // writes the rest of the file
-    }
-    if (!done) {
-        file.cancelWriting();
-        result.status = PdfResult::Status::Cancelled;
-        return result;
-    }
-    if (!ended || file.error() != QFileDevice::NoError || !file.commit()) {
-        result.error = incomplete;
-        return result;
-    }
-    result.status = PdfResult::Status::Written;
-    return result;
+    return file.finish(done);
 }
 
 bool ReportDocument::writePdf(const QString& fileName, const QString& title,

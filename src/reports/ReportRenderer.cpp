@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "db/DisplayFormat.h"
 #include "reports/Barcode.h"
+#include "reports/ReportPdfFile.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -42,6 +43,25 @@ struct BandLayout {
     bool grew = false;
 };
 
+// Whether a system text shows the page count, which is known only once the last page is.
+bool showsPageCount(const ReportSection& s);
+bool showsPageCount(const ReportBand& b) {
+    for (const ReportElement& e : b.elements)
+        if (e.type == ReportElement::Type::System && e.text.contains(QLatin1String("{pages}")))
+            return true;
+    for (const ReportSection& s : b.subreports)
+        if (showsPageCount(s)) return true;
+    return false;
+}
+bool showsPageCount(const ReportSection& s) {
+    if (showsPageCount(s.title) || showsPageCount(s.columnHeader) || showsPageCount(s.detail) ||
+        showsPageCount(s.summary))
+        return true;
+    for (const ReportGroup& g : s.groups)
+        if (showsPageCount(g.header) || showsPageCount(g.footer)) return true;
+    return false;
+}
+
 struct Accumulator {
     Money sum;
     qint64 count = 0;
@@ -57,6 +77,7 @@ struct ReportRenderer::Impl {
 
     ReportDocument doc;
     QVector<QFontMetricsF> metrics;
+    QVector<QVector<double>> latin1Advances; // per font, points; see surelyFits
     bool cancelled = false;
 
     // Page geometry, points.
@@ -91,6 +112,8 @@ struct ReportRenderer::Impl {
         QString pattern;
     };
     QVector<Deferred> deferred;
+    // Each finished page, when pages are written as they are laid out (then dropped).
+    std::function<void(int page)> pageDone;
     QHash<const ReportElement*, Accumulator> accumulators;
     QHash<const ReportSection*, QVector<const ReportElement*>> sectionCalcs;
     QHash<QByteArray, QImage> imageCache;
@@ -216,9 +239,28 @@ struct ReportRenderer::Impl {
     double textWidth(int font, const QString& s) const {
         return metrics[font].horizontalAdvance(s) / ReportDocument::kFontScale;
     }
+    // Whether `s` fits `width` by the sum of its characters' own advances, with room to
+    // spare for kerning: most texts are shown whole, and finding that out this way spares
+    // shaping them once to measure and again to draw. False means "measure it".
+    bool surelyFits(int font, const QString& s, double width) {
+        if (latin1Advances.size() <= font) latin1Advances.resize(font + 1);
+        QVector<double>& advance = latin1Advances[font];
+        if (advance.isEmpty()) {
+            advance.resize(256);
+            for (int c = 0; c < 256; ++c)
+                advance[c] = metrics[font].horizontalAdvance(QChar(c)) / ReportDocument::kFontScale;
+        }
+        double sum = 0;
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u > 0xff) return false;
+            sum += advance[u];
+        }
+        return sum * 1.02 + 0.5 <= width;
+    }
     // The longest start of `s` that fits `width`.
-    QString fitted(int font, const QString& s, double width) const {
-        if (textWidth(font, s) <= width + kEps) return s;
+    QString fitted(int font, const QString& s, double width) {
+        if (surelyFits(font, s, width) || textWidth(font, s) <= width + kEps) return s;
         qsizetype lo = 0, hi = s.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
@@ -556,6 +598,13 @@ struct ReportRenderer::Impl {
             put(l.pieces, left, paperH - pt(t.page.marginBottom) - pt(t.pageFooter.height));
             context = saved;
         }
+        if (pageDone) {
+            for (const Deferred& d : deferred)
+                fillIn(d, QString());
+            deferred.clear();
+            pageDone(page);
+            doc.pages[page].items = QVector<ReportItem>();
+        }
         tick();
     }
 
@@ -857,7 +906,8 @@ struct ReportRenderer::Impl {
         context = master;
     }
 
-    ReportDocument render() {
+    // The paper and margins, points.
+    void setUpPaper() {
         const QSizeF paper = t.page.paperSize();
         paperW = pt(paper.width());
         paperH = pt(paper.height());
@@ -865,19 +915,26 @@ struct ReportRenderer::Impl {
         top = pt(t.page.marginTop);
         printableW = paperW - left - pt(t.page.marginRight);
         doc.pageSize = QSizeF(paperW, paperH);
+    }
+
+    ReportDocument render() {
+        setUpPaper();
         context = pipelineOf(t.body);
         startPage();
         runSection(t.body);
         endPage();
         const QString count = QString::number(doc.pages.size());
-        for (const Deferred& d : deferred) {
-            QString text = d.pattern;
-            text.replace(QLatin1String("{page}"), QString::number(d.page + 1));
-            text.replace(QLatin1String("{pages}"), count);
-            doc.pages[d.page].items[d.item].text = text;
-        }
+        for (const Deferred& d : deferred)
+            fillIn(d, count);
         doc.complete = !cancelled;
         return std::move(doc);
+    }
+
+    void fillIn(const Deferred& d, const QString& count) {
+        QString text = d.pattern;
+        text.replace(QLatin1String("{page}"), QString::number(d.page + 1));
+        text.replace(QLatin1String("{pages}"), count);
+        doc.pages[d.page].items[d.item].text = text;
     }
 };
 
@@ -896,6 +953,19 @@ void ReportRenderer::setPrintTime(const QDateTime& when) {
 
 ReportDocument ReportRenderer::render() {
     return d->render();
+}
+
+ReportDocument::PdfResult ReportRenderer::savePdf(const QString& fileName, const QString& title) {
+    if (showsPageCount(d->t.pageHeader) || showsPageCount(d->t.pageFooter) ||
+        showsPageCount(d->t.body))
+        return render().savePdf(fileName, title);
+    d->setUpPaper();
+    ReportPdfFile file(fileName);
+    if (!file.begin(d->doc.pageLayout(), title)) return file.finish(false);
+    d->pageDone = [&](int page) { file.addPage(d->doc, page); };
+    const ReportDocument doc = render();
+    d->pageDone = nullptr;
+    return file.finish(doc.complete);
 }
 
 QString ReportRenderer::formatValue(const QVariant& value, FieldType type, const QString& format) {

@@ -27,6 +27,10 @@ public:
 
     // The pages; `complete` is false when the progress function cancelled.
     ReportDocument render();
+    // The pages straight into a PDF file, as ReportDocument::savePdf writes them. When no
+    // text waits for the page count ("{pages}"), each page goes to the file as soon as it is
+    // laid out and is then dropped: a long report holds one page at a time.
+    ReportDocument::PdfResult savePdf(const QString& fileName, const QString& title = {});
 
     // A value as a field shows it: `format` in the program's notation, with an optional
     // negative and zero section after ";" ("#,0.00;-#,0.00"); no format gives the plain text.

@@ -643,6 +643,53 @@ TEST_F(RendererTest, PdfIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(readPdf(target).pages, doc.pageCount());
 }
 
+// The renderer's own PDF: written page by page when no text shows the page count, laid out
+// whole first when one does; either way the same text and pages as the document's PDF, and a
+// cancel leaves no file.
+TEST_F(RendererTest, RendererWritesThePdfPageByPage) {
+    MemoryPipeline rows(QStringLiteral("Ordens"),
+                        {QStringLiteral("CD_ORDEM"), QStringLiteral("TL_DESCRICAO")});
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("linha %1 da descrição").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 200; ++i)
+        rows.addRow({QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                     i % 60 == 0 ? lines.join(QLatin1Char('\r')) : QStringLiteral("curta")});
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    ReportTemplate t;
+    t.body.pipeline = QStringLiteral("Ordens");
+    t.body.detail = band(6, {field(QStringLiteral("CD_ORDEM"), 0, 0, 25),
+                             text(ReportElement::Type::Memo, QStringLiteral("TL_DESCRICAO"), 30,
+                                  0, 120, 5)});
+    for (const QString& footer :
+         {QStringLiteral("Página {page}"), QStringLiteral("Página {page} de {pages}")}) {
+        t.pageFooter = band(8, {text(ReportElement::Type::System, footer, 130, 2, 60, 5)});
+        const ReportDocument doc = ReportRenderer(t, pipelines).render();
+        ASSERT_GE(doc.pageCount(), 5);
+        const QString whole = file(QStringLiteral("inteiro.pdf"));
+        const QString paged = file(QStringLiteral("paginado.pdf"));
+        ASSERT_TRUE(doc.savePdf(whole).written());
+        const ReportDocument::PdfResult r = ReportRenderer(t, pipelines).savePdf(paged);
+        ASSERT_TRUE(r.written()) << r.error.toStdString();
+        const PdfText a = readPdf(whole), b = readPdf(paged);
+        EXPECT_EQ(b.pages, doc.pageCount()) << footer.toStdString();
+        EXPECT_EQ(b.text, a.text) << footer.toStdString();
+        const QString last = footer.contains(QLatin1String("{pages}"))
+                                 ? QStringLiteral("Página %1 de %1").arg(doc.pageCount())
+                                 : QStringLiteral("Página %1").arg(doc.pageCount());
+        EXPECT_TRUE(b.text.contains(last)) << footer.toStdString();
+        EXPECT_TRUE(b.text.contains(QStringLiteral("linha 080 da descrição")));
+    }
+    t.pageFooter = band(8, {text(ReportElement::Type::System, QStringLiteral("Página {page}"),
+                                 130, 2, 60, 5)});
+    ReportRenderer cancelling(t, pipelines);
+    cancelling.setProgress([](int pages) { return pages < 2; });
+    const QString cancelled = file(QStringLiteral("cancelado.pdf"));
+    EXPECT_EQ(cancelling.savePdf(cancelled).status, ReportDocument::PdfResult::Status::Cancelled);
+    EXPECT_FALSE(QFile::exists(cancelled));
+}
+
 TEST_F(RendererTest, GenerationCanBeCancelled) {
     MemoryPipeline rows(QStringLiteral("Linhas"), {QStringLiteral("N")});
     for (int i = 0; i < 5000; ++i)
