@@ -14,18 +14,20 @@ const QString TdtmKestrel::OrderLaunchType = QStringLiteral("SOS");
 // key is the invoice's when that invoice exists and the row carries the invoice's document
 // code (its number, or number-letter, as the invoice writes it) and no reference month,
 // which every generated contract receivable has.
-const QString TdtmKestrel::ContractReceivablesCondition = QStringLiteral(
-    "R.ID_LANCAMENTO = :ID_CONTRATO AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND NOT EXISTS ("
-    "SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' AND "
-    "(R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA))");
+static const QString invoiceOwnsRow = QStringLiteral(
+    "EXISTS (SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' "
+    "AND (R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA))");
+
+const QString TdtmKestrel::ContractReceivablesCondition =
+    QStringLiteral("R.ID_LANCAMENTO = :ID_CONTRATO AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND NOT ") +
+    invoiceOwnsRow;
 
 // The complement of the contract's: every "SRV" receivable of the invoice's key, except a
 // contract's of the same key (one with a reference month, or without the invoice's number).
-const QString TdtmKestrel::InvoiceReceivablesCondition = QStringLiteral(
-    "R.ID_LANCAMENTO = :ID_NOTA AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND ("
-    "NOT EXISTS (SELECT 1 FROM SRV_CONTRATOS K WHERE K.ID_CONTRATO = R.ID_LANCAMENTO) OR EXISTS ("
-    "SELECT 1 FROM SRV_NOTAS N WHERE N.ID_NOTA = R.ID_LANCAMENTO AND COALESCE(R.TX_REFERENCIA, '') = '' AND "
-    "(R.CD_DEBITO = N.CD_NOTA OR R.CD_DEBITO STARTING WITH N.CD_NOTA || '-' OR R.TX_DESCRICAO = N.CD_NOTA)))");
+const QString TdtmKestrel::InvoiceReceivablesCondition =
+    QStringLiteral("R.ID_LANCAMENTO = :ID_NOTA AND R.TP_LANCAMENTO = 'SRV' AND R.TP_RECEBIMENTO = 'R' AND ("
+                   "NOT EXISTS (SELECT 1 FROM SRV_CONTRATOS K WHERE K.ID_CONTRATO = R.ID_LANCAMENTO) OR ") +
+    invoiceOwnsRow + QStringLiteral(")");
 
 namespace {
 
