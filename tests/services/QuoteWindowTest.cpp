@@ -161,16 +161,45 @@ TEST_F(QuoteWindowTest, ANewQuoteIsPostedByItsFirstLineAndKeepsItsTotals) {
         QTest::mouseClick(d->btnFechar, Qt::LeftButton);
     });
     QTest::mouseClick(w->btnDescricao, Qt::LeftButton);
-    click(w->navServicos, DBNavigator::Post);
     EXPECT_EQ(s.value(QStringLiteral("TX_DESCRICAO")).toString(), QStringLiteral("Troca de óleo e filtro"));
+
+    // "Inserir" right after it posts the described line and starts a new one, which takes its
+    // key and its values (the window manager gives the quote window back its activation when
+    // the modal one closes).
+    showActive(w.get());
+    click(w->navServicos, DBNavigator::Insert);
     EXPECT_EQ(count(QStringLiteral("SRV_ORCAMENTOS_SERVICOS"), QStringLiteral("TX_DESCRICAO = :D"),
                     {{QStringLiteral("D"), QStringLiteral("Troca de óleo e filtro")}}),
               1);
+    ASSERT_EQ(s.state(), Dataset::State::Insert);
+    typeCell(w->grdServicos, s.recNo(), 0, QStringLiteral("Lavagem"));
+    typeCell(w->grdServicos, s.recNo(), 1, QStringLiteral("1"));
+    typeCell(w->grdServicos, s.recNo(), 3, QStringLiteral("50"));
+    // The description of a line not yet posted, then the next line.
+    whenModal<TmovOrcamentosServicos>([](TmovOrcamentosServicos* d) {
+        d->mmoDescricao->setFocus();
+        d->mmoDescricao->selectAll();
+        typeKeys(QStringLiteral("Lavagem completa"));
+        QTest::mouseClick(d->btnFechar, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnDescricao, Qt::LeftButton);
+    showActive(w.get());
+    click(w->navServicos, DBNavigator::Insert);
+    ASSERT_EQ(s.state(), Dataset::State::Insert);
+    typeCell(w->grdServicos, s.recNo(), 0, QStringLiteral("Polimento"));
+    typeCell(w->grdServicos, s.recNo(), 1, QStringLiteral("1"));
+    typeCell(w->grdServicos, s.recNo(), 3, QStringLiteral("25"));
+    click(w->navServicos, DBNavigator::Post);
+    ASSERT_EQ(s.state(), Dataset::State::Browse);
+    EXPECT_EQ(count(QStringLiteral("SRV_ORCAMENTOS_SERVICOS")), 4);
+    EXPECT_EQ(count(QStringLiteral("SRV_ORCAMENTOS_SERVICOS"), QStringLiteral("TX_DESCRICAO = 'Lavagem completa'")), 1);
+    EXPECT_DOUBLE_EQ(header("VL_SERVICOS"), 275.0);
+    EXPECT_DOUBLE_EQ(header("VL_TOTAL"), 255.0);
 
     click(w->navPrincipal, DBNavigator::Post);
     ASSERT_EQ(q.state(), Dataset::State::Browse);
     EXPECT_FALSE(w->tabServicos->isEnabled());
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT VL_TOTAL FROM SRV_ORCAMENTOS")).toDouble(), 180.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT VL_TOTAL FROM SRV_ORCAMENTOS")).toDouble(), 255.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID_CLIENTE FROM SRV_ORCAMENTOS")).toInt(), customer);
 }
 
