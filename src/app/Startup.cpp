@@ -2,7 +2,6 @@
 
 #include "billing/BillingWindows.h"
 #include "billing/CnabWindows.h"
-#include "core/Clock.h"
 #include "customers/CrmWindows.h"
 #include "customers/dtmAmbrel.h"
 #include "customers/dtmCep.h"
@@ -130,10 +129,9 @@ bool KestrelSession::start() {
     auto splash = std::make_unique<TfrmSplash>(m_description, m_version);
     // Windows created hidden and kept for the whole run, when this version has them.
     m_relBoletos = m_windows.create(QStringLiteral("TrelBoletos"), m_context, m_main.get());
+    // The scratch database is optional (failures are silent) and attached when a print first
+    // needs it; that first print also drops the work tables left behind more than a day ago.
     m_temp = std::make_unique<TdtmTemp>(*m_sistema);
-    m_temp->DataModuleCreate(); // the scratch database is optional: failures are silent
-    // Slip work tables a print left behind more than a day ago.
-    m_temp->DropOldSlipWorkTables(Clock::now());
     m_context.temp = m_temp.get();
     m_exportarClientes =
         m_windows.create(QStringLiteral("TfrmExportarClientes"), m_context, m_main.get());

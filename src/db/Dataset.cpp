@@ -455,8 +455,26 @@ void Dataset::deriveUpdateTarget() {
     m_keys = m_declaredKeys;
     if (!m_keys.isEmpty() || m_table.isEmpty())
         return;
-    const QString cacheKey = m_conn.params().database + QLatin1Char('|') + m_table;
+    const QString databaseKey = m_conn.params().database + QLatin1Char('|');
+    const QString cacheKey = databaseKey + m_table;
     auto& cache = primaryKeyCache();
+    // The first dataset of a database reads the primary keys of all its tables in one
+    // statement (a table created later is looked up on its own below).
+    if (!cache.contains(databaseKey)) {
+        Query all(m_conn, QStringLiteral(
+                              "SELECT C.RDB$RELATION_NAME, S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                              "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                              "ORDER BY C.RDB$RELATION_NAME, S.RDB$FIELD_POSITION"));
+        if (!all.exec())
+            return;
+        QHash<QString, QStringList> keys;
+        while (all.next())
+            keys[all.value(0).toString().trimmed().toUpper()] << all.value(1).toString().trimmed().toUpper();
+        for (auto k = keys.cbegin(); k != keys.cend(); ++k)
+            cache.insert(databaseKey + k.key(), k.value());
+        cache.insert(databaseKey, {});
+    }
     auto it = cache.constFind(cacheKey);
     if (it == cache.cend()) {
         Query q(m_conn, QStringLiteral(
@@ -1690,7 +1708,7 @@ QVariantList Dataset::masterValues() const {
 }
 
 void Dataset::masterChanged(bool force) {
-    if (!isActive())
+    if (!isActive() || m_openOnUse) // not read yet: read for the master's row when first used
         return;
     const QVariantList values = masterValues();
     bool same = values.size() == m_linkValues.size();

@@ -513,8 +513,8 @@ bool TdtmKestrel::DataModuleCreate() {
                             QStringLiteral("CD_ORDEMSERVICO"));
     m_sistema.SeedNumbering(QStringLiteral("SRV_NOTAS"), QStringLiteral("Notas de Serviço"),
                             QStringLiteral("CD_NOTA"));
-    // The configuration stays open: the attendants follow it.
-    tblAtendentes.open();
+    // The configuration stays open: the attendants follow it, read when first used.
+    tblAtendentes.openOnFirstUse();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "forms/WindowRegistry.h"
 #include "forms/mstMaster.h"
 #include "shell/PlaceholderWindow.h"
+#include "shell/ToolbarIcons.h"
 #include "shell/frmNotas.h"
 #include "shell/frmSplash.h"
 #include "system/Context.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,20 +168,20 @@ void TfrmKestrel::buildToolBar() {
     addToolBar(Qt::TopToolBarArea, tbrPrincipal);
     struct Button {
         const char* caption;
-        QStyle::StandardPixmap icon;
+        ToolbarIcons::Picture icon;
         const char* window; // empty: the invoice entry
     };
     const Button buttons[] = {
-        {"&Clientes", QStyle::SP_DirHomeIcon, "TcadClientes"},
-        {"Serviços", QStyle::SP_FileDialogDetailedView, "TcadServicos"},
-        {"Contratos", QStyle::SP_FileDialogContentsView, "TmovContratos"},
-        {"&Orçamentos de Serviço", QStyle::SP_FileDialogInfoView, "TmovOrcamentos"},
-        {"Ordens de Serviço", QStyle::SP_FileIcon, "TmovOrdensServico"},
-        {"Notas de Serviço", QStyle::SP_DialogSaveButton, ""},
+        {"&Clientes", ToolbarIcons::Picture::Customers, "TcadClientes"},
+        {"Serviços", ToolbarIcons::Picture::Services, "TcadServicos"},
+        {"Contratos", ToolbarIcons::Picture::Contracts, "TmovContratos"},
+        {"&Orçamentos de Serviço", ToolbarIcons::Picture::Quotes, "TmovOrcamentos"},
+        {"Ordens de Serviço", ToolbarIcons::Picture::Orders, "TmovOrdensServico"},
+        {"Notas de Serviço", ToolbarIcons::Picture::Invoices, ""},
     };
     for (const Button& b : buttons) {
         const QString caption = QString::fromUtf8(b.caption);
-        QAction* a = tbrPrincipal->addAction(style()->standardIcon(b.icon), caption);
+        QAction* a = tbrPrincipal->addAction(ToolbarIcons::icon(b.icon), caption);
         m_actions.insert(QStringLiteral("tbr:") + caption, a);
         const QString window = QString::fromLatin1(b.window);
         QString shown = caption;
@@ -206,23 +206,23 @@ void TfrmKestrel::FormShow() {
     TdtmSistema* s = m_context.sistema;
     if (!s) return;
     Connection& c = s->connection();
-    const QString version =
-        c.scalar(QStringLiteral("SELECT FIRST 1 CD_VERSAO FROM SIS_VERSAO")).toString();
-    stbStatus->setPanelText(1, QStringLiteral("Dados: %1 (%2)").arg(c.params().database, version));
-
-    Query empresa(c,
-                  QStringLiteral(
-                      "SELECT FIRST 1 TX_NOME, BL_LOGOMARCA FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
-    if (empresa.exec() && empresa.next()) {
-        setWindowTitle(
-            QStringLiteral("%1 - %2").arg(QStringLiteral("Kestrel"), empresa.value(0).toString()));
-        loadLogo(empresa.value(1).toByteArray());
+    // Version, company and kind of application in one statement.
+    Query start(c, QStringLiteral(
+                       "SELECT (SELECT FIRST 1 CD_VERSAO FROM SIS_VERSAO), "
+                       "(SELECT FIRST 1 TX_NOME FROM SIS_EMPRESA ORDER BY ID_EMPRESA), "
+                       "(SELECT FIRST 1 BL_LOGOMARCA FROM SIS_EMPRESA ORDER BY ID_EMPRESA), "
+                       "(SELECT COUNT(*) FROM SIS_EMPRESA), "
+                       "(SELECT FIRST 1 TP_APLICACAO FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO) "
+                       "FROM RDB$DATABASE"));
+    QString aplicacao;
+    if (start.exec() && start.next()) {
+        stbStatus->setPanelText(1, QStringLiteral("Dados: %1 (%2)").arg(c.params().database, start.value(0).toString()));
+        if (start.value(3).toInt() > 0) {
+            setWindowTitle(QStringLiteral("%1 - %2").arg(QStringLiteral("Kestrel"), start.value(1).toString()));
+            loadLogo(start.value(2).toByteArray());
+        }
+        aplicacao = start.value(4).toString();
     }
-
-    const QString aplicacao =
-        c.scalar(QStringLiteral(
-                     "SELECT FIRST 1 TP_APLICACAO FROM SRV_CONFIGURACAO ORDER BY ID_CONFIGURACAO"))
-            .toString();
     action(QStringLiteral("Veículos"))->setVisible(aplicacao == QLatin1String("V"));
     action(QStringLiteral("Equipamentos"))->setVisible(aplicacao == QLatin1String("E"));
 

@@ -711,8 +711,10 @@ bool TdtmSistema::CheckAccess(const QString& code) {
 void TdtmSistema::SeedUsers() {
     // Through the datasets, so their handlers give the keys, the group and the stamps.
     Dataset& grupos = *m_tblGrupos;
+    // The access list and the group rights are read when first used (the login window
+    // needs neither).
     if (!m_tblAcessos->isActive())
-        m_tblAcessos->open();
+        m_tblAcessos->openOnFirstUse();
     if (!grupos.isActive() && !grupos.open())
         return;
     if (grupos.isEmpty()) {
@@ -733,20 +735,27 @@ void TdtmSistema::SeedUsers() {
         usuarios.setValue(QStringLiteral("TX_SENHA2"), defaultPassword());
         usuarios.post();
     }
-    m_tblGruposAcessos->open();
+    if (!m_tblGruposAcessos->isActive())
+        m_tblGruposAcessos->openOnFirstUse();
 }
 
 void TdtmSistema::seedSystemRows() {
     const QDateTime now = Clock::now();
     const QVariantMap audit{{QStringLiteral("USUARIO"), CurrentUserId}, {QStringLiteral("AGORA"), now}};
+    // Which of the four tables have a row (1, or null for none), in one statement.
+    Query filled(m_connection,
+                 QStringLiteral("SELECT (SELECT FIRST 1 1 FROM SIS_EMPRESA), (SELECT FIRST 1 1 FROM SIS_VERSAO), "
+                                "(SELECT FIRST 1 1 FROM SIS_INTERNET), (SELECT FIRST 1 1 FROM SIS_BACKUP) "
+                                "FROM RDB$DATABASE"));
+    if (!filled.exec() || !filled.next())
+        return;
+    const QVariantList rows{filled.value(0), filled.value(1), filled.value(2), filled.value(3)};
+    filled.close();
+    int next = 0;
     // Two workstations starting on a new database at the same moment both find the table
     // empty; the one that loses the race has nothing left to do.
-    auto seed = [&](const char* table, const QString& insert, const QVariantMap& params) {
-        bool ok = false;
-        const int n = m_connection
-                          .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), {}, &ok)
-                          .toInt();
-        if (!ok || n > 0)
+    auto seed = [&](const char*, const QString& insert, const QVariantMap& params) {
+        if (rows.value(next++).toInt() > 0)
             return;
         m_silencedError = {};
         ++m_silence;

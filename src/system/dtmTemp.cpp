@@ -2,6 +2,7 @@
 
 #include "system/dtmSistema.h"
 
+#include "core/Clock.h"
 #include "db/Query.h"
 
 TdtmTemp::TdtmTemp(TdtmSistema& sistema) : m_sistema(sistema) {
@@ -90,6 +91,12 @@ QStringList TdtmTemp::SlipWorkTables() {
 
 QString TdtmTemp::CreateSlipWorkTable(const QDateTime& stamp) {
     if (!m_conTemp.isOpen() && !DataModuleCreate()) return {};
+    // The first print of the run also clears what earlier runs left behind.
+    if (!m_oldTablesDropped) {
+        m_oldTablesDropped = true;
+        DropOldSlipWorkTables(Clock::now());
+        if (!m_conTemp.isOpen() && !DataModuleCreate()) return {};
+    }
     const QString base = stamp.toString(QStringLiteral("ddMMyyhhmmss"));
     const QStringList taken = SlipWorkTables();
     QString suffix = base;

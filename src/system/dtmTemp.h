@@ -8,7 +8,7 @@
 class TdtmSistema;
 
 // The scratch data module: its own connection to the scratch database, where bank-slip
-// printing builds its work tables. Errors on it disconnect it silently; nothing is shown
+// printing builds its work tables. It attaches when a print first needs it. Errors on it disconnect it silently; nothing is shown
 // or logged.
 class TdtmTemp {
 public:
@@ -27,11 +27,13 @@ public:
     static QStringList SlipWorkTableColumns();
     bool DropSlipWorkTable(const QString& name);
     // Drops the work tables whose stamp is more than a day before `now` (left behind by a
-    // print that never closed); returns how many went.
+    // print that never closed); returns how many went. The first work table of a run does
+    // this by itself.
     int DropOldSlipWorkTables(const QDateTime& now);
     QStringList SlipWorkTables();
 
 private:
     TdtmSistema& m_sistema;
     Connection m_conTemp;
+    bool m_oldTablesDropped = false;
 };

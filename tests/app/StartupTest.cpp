@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestDb.h"
 #include "system/dtmSistema.h"
+#include "system/dtmTemp.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ TEST(Startup, TheRunningProgramHasTheProgressWindowForTheSegmentImport) {
 }
 
 // The slip printing window is created hidden and kept for the run, on the run's modules;
-// slip work tables a print left behind more than a day ago are dropped at start-up.
+// the scratch database waits for the run's first work table, which drops those a print left
+// behind more than a day ago.
 TEST(Startup, SlipPrintingIsReadyHiddenAndOldWorkTablesGo) {
     const QString db = testdb::freshDatabase(QStringLiteral("startup_slips"));
     const QString temp = testdb::freshTempDatabase(QStringLiteral("startup_slips_temp"));
@@ -120,6 +122,13 @@ TEST(Startup, SlipPrintingIsReadyHiddenAndOldWorkTablesGo) {
         dialogs.clear();
         EXPECT_FALSE(rel->ImprimirConta(QVariant(12345)));
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("Não existem cobranças para serem impressas."));
+        TdtmTemp* scratch = session.context().temp;
+        ASSERT_NE(scratch, nullptr);
+        EXPECT_FALSE(scratch->conTemp().isOpen());
+        const QString table = scratch->CreateSlipWorkTable(QDateTime::currentDateTime());
+        EXPECT_FALSE(table.isEmpty());
+        EXPECT_FALSE(scratch->SlipWorkTables().contains(QStringLiteral("CTR_BOL_010120093000")));
+        EXPECT_TRUE(scratch->DropSlipWorkTable(table));
     }
     Connection c;
     ConnectionParams p;

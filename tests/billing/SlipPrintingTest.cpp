@@ -3,6 +3,7 @@
 #include "billing/CollectionSlips.h"
 #include "billing/frmCobrancaImpressao.h"
 #include "billing/relBoletos.h"
+#include "core/Clock.h"
 #include "core/SlipFields.h"
 
 #include <QCheckBox>
@@ -278,7 +279,8 @@ TEST_F(SlipPrinting, FixedFineAndNetValue) {
     EXPECT_DOUBLE_EQ(row[fields.indexOf(QStringLiteral("VL_LIQUIDO"))].toDouble(), 197.0);
 }
 
-// Work tables a print left behind more than a day ago go at start-up; newer ones stay.
+// Work tables a print left behind more than a day ago go with the first print of a run;
+// newer ones stay.
 TEST_F(SlipPrinting, OldWorkTablesAreDropped) {
     const QDateTime now(QDate(2025, 3, 10), QTime(9, 30, 15));
     const QString old = temp->CreateSlipWorkTable(now.addDays(-2));
@@ -288,4 +290,19 @@ TEST_F(SlipPrinting, OldWorkTablesAreDropped) {
     EXPECT_EQ(same, recent + QStringLiteral("_2"));
     EXPECT_EQ(temp->DropOldSlipWorkTables(now), 1);
     EXPECT_EQ(temp->SlipWorkTables(), QStringList({recent, same}));
+
+    // Left behind by this run after its first print, so still there...
+    const QString older = temp->CreateSlipWorkTable(now.addDays(-3));
+    EXPECT_TRUE(temp->SlipWorkTables().contains(older));
+    // ...until the first work table of the next run sweeps it; a second one does not sweep.
+    Clock::setFixed(now);
+    TdtmTemp next(*sistema);
+    const QString first = next.CreateSlipWorkTable(now);
+    const QString stale = next.CreateSlipWorkTable(now.addDays(-5));
+    QStringList left = next.SlipWorkTables();
+    left.sort();
+    QStringList expected{recent, same, first, stale};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    Clock::setFixed({});
 }
