@@ -2,7 +2,8 @@
 // first rows show, jump to a letter, run a selection by name, come back to the window at the
 // last row (the re-read on activation), and read every row. Prints each step's median over
 // the runs and the peak memory of the process.
-//   bench_customer_window --database=FILE [--runs=N] [--pictures=FOLDER]
+//   bench_customer_window --database=FILE [--runs=N] [--pictures=FOLDER] [--open-only]
+// --open-only stops each run once the first rows show (to profile the opening alone).
 // With --pictures, a picture of every page of the window (and of its sub-pages) is saved
 // there first, to look at the layout on real data.
 // Make the file with "kestrel --create-demo FILE --customers 100000"; the first opening of
@@ -65,11 +66,14 @@ int main(int argc, char** argv) {
     QString database;
     int runs = 5;
     QString pictures;
+    bool openOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (strncmp(argv[i], "--database=", 11) == 0)
             database = QString::fromLocal8Bit(argv[i] + 11);
         else if (strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::max(1, atoi(argv[i] + 7));
+        else if (strcmp(argv[i], "--open-only") == 0)
+            openOnly = true;
         else if (strncmp(argv[i], "--pictures=", 11) == 0)
             pictures = QString::fromLocal8Bit(argv[i] + 11);
     }
@@ -150,6 +154,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         steps["open to first rows"].push_back(t.nsecsElapsed() / 1e6);
+        if (openOnly) {
+            w->close();
+            continue;
+        }
 
         t.start();
         QTest::mouseClick(w->btnLetras.at('M' - 'A'), Qt::LeftButton);
@@ -196,6 +204,7 @@ int main(int argc, char** argv) {
                 runs, startupMs);
     for (const char* name : order) {
         const auto& v = steps[name];
+        if (v.empty()) continue;
         std::printf("  %-40s first %8.1f ms   median %8.1f ms\n", name, v.front(), median(v));
     }
     std::printf("  peak memory %ld MB\n", peakRssMb());

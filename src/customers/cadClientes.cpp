@@ -129,6 +129,7 @@ DBComboBox* boundChoice(Dataset* d, const char* field,
 DBLookupCombo* boundLookup(Dataset* d, const char* field, Dataset* list, const char* key,
                            const char* shown, QWidget* parent) {
     auto* c = new DBLookupCombo(parent);
+    c->setFillWhenShown(true); // most sit on pages the user may never open
     c->setListSource(list, QLatin1String(key), QLatin1String(shown));
     c->bind(d, QLatin1String(field));
     c->setTag(1);
@@ -171,6 +172,9 @@ TcadClientes::TcadClientes(Context& context, QWidget* parent)
     setObjectName(QStringLiteral("cadClientes"));
     setWindowTitle(QStringLiteral("Clientes"));
     q().AccountSyncMode = QStringLiteral("C");
+    // The list is read again for this window when it shows (the active customers); what an
+    // earlier use left in it (every row, perhaps) is let go before the grids are bound to it.
+    q().tblClientes.close();
     openDatasets();
 
     buildMenus();
@@ -1281,8 +1285,13 @@ void TcadClientes::mostrarSituacao(const QString& situacao) {
     const QString name = situacao == QLatin1String("A")   ? QStringLiteral("Ativos")
                          : situacao == QLatin1String("I") ? QStringLiteral("Inativos")
                                                           : QStringLiteral("Bloqueados");
-    if (!applyList(QStringLiteral("TP_SITUACAO = :SITUACAO"),
-                   {{QStringLiteral("SITUACAO"), situacao}}, name))
+    // Most customers are active: reading them in the list's order and passing over the few
+    // others gives the first screen at once, where the situation index would first collect
+    // every active customer ("|| ''" keeps the engine off that index). The inactive and the
+    // blocked are few, and their index finds them.
+    const QString condition = situacao == QLatin1String("A") ? QStringLiteral("TP_SITUACAO || '' = :SITUACAO")
+                                                             : QStringLiteral("TP_SITUACAO = :SITUACAO");
+    if (!applyList(condition, {{QStringLiteral("SITUACAO"), situacao}}, name))
         return;
     (situacao == QLatin1String("A")   ? mnuAtivos
      : situacao == QLatin1String("I") ? mnuInativos

@@ -303,7 +303,14 @@ void Dataset::openDeferred() {
 
 // Runs the statement and reads the first batch. Re-reading keeps the current row by key;
 // a detail re-read for its master is not an opening (no afterOpen).
+namespace {
+quint64 g_reads = 0;
+} // namespace
+
+quint64 Dataset::readCounter() { return g_reads; }
+
 bool Dataset::execute(Reopen mode) {
+    m_readStamp = ++g_reads;
     const bool keepPosition = mode != Reopen::Open;
     const bool opening = !keepPosition && !m_rereading;
     const QVariantList key = keepPosition ? keyValues() : QVariantList();

@@ -126,6 +126,10 @@ public:
     // opening itself sends no signals: whoever reads it sees the rows as if they had been
     // there from the start. close() cancels it.
     void openOnFirstUse();
+    // Every run of a dataset's statement (opening, re-reading, following a master) counts
+    // one; readStamp() is the count at this dataset's last run.
+    static quint64 readCounter();
+    quint64 readStamp() const { return m_readStamp; }
     void close(); // a pending edit is cancelled
     bool isActive() const { return m_state != State::Inactive || m_openOnUse; }
     // Reads the rows again and stands on the row with the same key (or the same position).
@@ -351,6 +355,7 @@ private:
     bool m_modified = false;
     bool m_inCalc = false;
     bool m_rereading = false;
+    quint64 m_readStamp = 0; // readCounter() when the statement last ran
     bool m_resetting = false; // between aboutToReset() and reset(): no row signals
     bool m_calcFailureShown = false; // onCalcFields threw during this reading
 

@@ -44,7 +44,36 @@ void DatasetModel::connectDataset() {
     });
 }
 
+void DatasetModel::showAllFieldsIfPending() {
+    if (!m_pending)
+        return;
+    beginResetModel();
+    m_pending = false;
+    endResetModel();
+    syncSelection();
+}
+
+void DatasetModel::syncSelection() {
+    const int row = m_dataset ? m_dataset->recNo() : -1;
+    if (!m_selection || m_syncing || row < 0 || columnCount() == 0)
+        return;
+    m_syncing = true;
+    m_selection->setCurrentIndex(index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+}
+
 void DatasetModel::setColumns(const QVector<Column>& columns) {
+    if (m_pending) {
+        beginResetModel();
+        m_pending = false;
+        m_columns = columns;
+        m_fields.clear();
+        for (const Column& c : std::as_const(m_columns))
+            m_fields << (m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+        endResetModel();
+        syncSelection();
+        return;
+    }
     m_columns = columns;
     m_fields.clear();
     for (const Column& c : std::as_const(m_columns))
@@ -55,6 +84,7 @@ void DatasetModel::setColumns(const QVector<Column>& columns) {
 
 void DatasetModel::addColumn(const QString& field, const QString& title, int width, const QString& format) {
     beginResetModel();
+    m_pending = false;
     QVector<Column> cols = m_columns;
     cols << Column{field, title, width, format, false};
     setColumns(cols);
@@ -72,7 +102,7 @@ int DatasetModel::rowCount(const QModelIndex& parent) const {
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !m_dataset)
+    if (parent.isValid() || !m_dataset || m_pending)
         return 0;
     return m_columns.isEmpty() ? m_dataset->fieldCount() : int(m_columns.size());
 }

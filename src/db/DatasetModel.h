@@ -27,6 +27,10 @@ public:
     Dataset* dataset() const { return m_dataset; }
     // No columns set shows every field of the dataset.
     void setColumns(const QVector<Column>& columns);
+    // Shows no column until setColumns() or showAllFieldsIfPending(): a grid built over a
+    // table of a hundred fields and then given three columns never lays out the hundred.
+    void setColumnsPending() { m_pending = true; }
+    void showAllFieldsIfPending();
     void addColumn(const QString& field, const QString& title = {}, int width = 0,
                    const QString& format = {});
     const QVector<Column>& columns() const { return m_columns; }
@@ -54,6 +58,7 @@ signals:
 
 private:
     void connectDataset();
+    void syncSelection();
     QVector<Column> effectiveColumns() const;
 
     QPointer<Dataset> m_dataset;
@@ -62,4 +67,5 @@ private:
     QPointer<QItemSelectionModel> m_selection;
     bool m_editable = true;
     bool m_syncing = false;
+    bool m_pending = false;
 };

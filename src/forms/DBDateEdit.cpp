@@ -17,6 +17,13 @@ QString digitsOf(const QString& text) {
         if (c.isDigit()) d += c;
     return d;
 }
+
+// One picture for every date box of the run: reading it decodes several image files. It is
+// kept to the end of the process (never destroyed after the application object).
+const QIcon& calendarIcon(const QStyle* style) {
+    static const QIcon* icon = new QIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    return *icon;
+}
 } // namespace
 
 DBDateEdit::DBDateEdit(QWidget* parent)
@@ -24,7 +31,7 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     keyrules::markDataAware(this, keyrules::Kind::Field);
     setInputMask(QStringLiteral("99/99/9999;_"));
     QAction* calendar =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        addAction(calendarIcon(style()), QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendário"));
     connect(calendar, &QAction::triggered, this, &DBDateEdit::showCalendar);
     connect(this, &QLineEdit::textEdited, this, &DBDateEdit::edited);

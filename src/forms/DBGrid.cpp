@@ -88,6 +88,8 @@ void DBGrid::setDataset(Dataset* dataset) {
     delete m_model;
     m_model = new DatasetModel(dataset, this);
     m_model->setEditable(m_editable);
+    m_model->setColumnsPending(); // the columns given next, or every field when shown without
+
     setModel(m_model);
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
@@ -105,6 +107,11 @@ void DBGrid::setDataset(Dataset* dataset) {
         });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyColumnWidths);
     applyColumnWidths();
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    if (m_model) m_model->showAllFieldsIfPending();
+    QTableView::showEvent(event);
 }
 
 void DBGrid::applyColumnWidths() {

@@ -34,6 +34,7 @@ public:
     void writeCell(const QString& text, QAbstractItemModel* model, const QModelIndex& index);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void mousePressEvent(QMouseEvent* event) override;

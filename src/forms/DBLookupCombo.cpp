@@ -16,8 +16,26 @@ void DBLookupCombo::setListSource(Dataset* list, const QString& keyField,
     m_list = list;
     m_keyField = keyField;
     m_listField = listField;
-    if (list) m_listReset = connect(list, &Dataset::reset, this, &DBLookupCombo::fill);
+    if (list) m_listReset = connect(list, &Dataset::reset, this, &DBLookupCombo::fillNowOrWhenShown);
+    fillNowOrWhenShown();
+}
+
+void DBLookupCombo::fillNowOrWhenShown() {
+    if (m_fillWhenShown && !isVisible()) {
+        m_fillPending = true;
+        return;
+    }
     fill();
+}
+
+void DBLookupCombo::showEvent(QShowEvent* event) {
+    if (m_fillPending) fill();
+    QComboBox::showEvent(event);
+}
+
+void DBLookupCombo::showPopup() {
+    if (m_fillPending) fill();
+    QComboBox::showPopup();
 }
 
 void DBLookupCombo::bind(Dataset* dataset, const QString& field) {
@@ -29,6 +47,7 @@ void DBLookupCombo::setTag(int tag) {
 }
 
 bool DBLookupCombo::choose(const QString& text) {
+    if (m_fillPending) fill();
     const int i = findText(text);
     if (i < 0) return false;
     setCurrentIndex(i);
@@ -37,6 +56,7 @@ bool DBLookupCombo::choose(const QString& text) {
 }
 
 void DBLookupCombo::fill() {
+    m_fillPending = false;
     const bool wasBlocked = blockSignals(true);
     clear();
     if (m_list && m_list->isActive()) {
@@ -57,6 +77,7 @@ void DBLookupCombo::chosen(int index) {
 }
 
 void DBLookupCombo::load() {
+    if (m_fillPending) return; // shown when the list is read
     const QVariant v = m_link->value();
     int found = -1;
     for (int i = 0; !v.isNull() && i < count() && found < 0; ++i)

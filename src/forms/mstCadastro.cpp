@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 TmstCadastro::TmstCadastro(Context& context, const QString& name, QWidget* parent)
-    : TmstMaster(context, name, parent, {120, 220, 120, 120, 0}) {
+    : TmstMaster(context, name, parent, {120, 220, 120, 120, 0}), m_readsBeforeOpening(Dataset::readCounter()) {
     setWindowTitle(QStringLiteral("Cadastro"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -92,7 +92,10 @@ void TmstCadastro::showEvent(QShowEvent* event) {
 
 void TmstCadastro::FormActivate() {
     TmstMaster::FormActivate();
-    commitAndReread();
+    // The first activation follows the opening at once: what the window read while it was
+    // built and shown is not read again (what it found open from before is).
+    commitAndReread(m_activatedBefore ? kNoneFresh : m_readsBeforeOpening);
+    m_activatedBefore = true;
     showIdentification();
 }
 

@@ -52,5 +52,7 @@ private:
 
     QPointer<Dataset> m_record;
     QString m_lastSearch;
+    quint64 m_readsBeforeOpening = 0;
+    bool m_activatedBefore = false;
     QString m_searchField = QStringLiteral("TX_NOME");
 };

@@ -78,10 +78,11 @@ void TmstMaster::addDataset(Dataset* dataset) {
     if (dataset && !m_datasets.contains(dataset)) m_datasets << dataset;
 }
 
-void TmstMaster::commitAndReread() {
+void TmstMaster::commitAndReread(quint64 freshSince) {
     if (m_context.sistema) m_context.sistema->connection().refreshReads();
     for (const QPointer<Dataset>& ds : std::as_const(m_datasets))
-        if (ds && ds->isActive() && !ds->isEditing()) ds->refresh();
+        if (ds && ds->isActive() && !ds->isEditing() && ds->readStamp() <= freshSince)
+            ds->refresh();
 }
 
 void TmstMaster::selectNext() {

@@ -37,8 +37,10 @@ public:
 
     // Ends the database transaction with a commit and re-reads the window's open datasets,
     // so the window shows what other workstations wrote. A dataset being edited is left as
-    // it is: re-reading it would post or lose what the user is typing.
-    void commitAndReread();
+    // it is: re-reading it would post or lose what the user is typing. Datasets read after
+    // the read count `freshSince` (Dataset::readCounter()) are left as they are.
+    void commitAndReread(quint64 freshSince = kNoneFresh);
+    static constexpr quint64 kNoneFresh = ~quint64(0);
     // The datasets this window shows (re-read on activation).
     void addDataset(Dataset* dataset);
     const QList<QPointer<Dataset>>& datasets() const { return m_datasets; }

@@ -146,6 +146,40 @@ TEST_F(DataAwareControls, ChoicesFlagsMemoAndLookupStoreWhatTheTableHolds) {
     EXPECT_EQ(lookup->currentText(), QStringLiteral("Técnico"));
 }
 
+// A lookup on a page not shown yet reads its list when the page shows, and shows the bound
+// value then; choosing from it before that reads the list first.
+TEST_F(DataAwareControls, LookupOnAHiddenPageReadsItsListWhenShown) {
+    ASSERT_TRUE(c.execute("UPDATE SIS_EMPRESA SET NR_NUMERO = 9"));
+    row->refresh();
+    Dataset funcoes(c);
+    funcoes.setSql(QStringLiteral("SELECT ID_FUNCAO, TX_DESCRICAO FROM HMN_FUNCOES ORDER BY TX_DESCRICAO"));
+    funcoes.openOnFirstUse();
+    auto* page = add(new QWidget);
+    page->setLayout(new QVBoxLayout);
+    page->hide();
+    auto* lookup = new DBLookupCombo(page);
+    page->layout()->addWidget(lookup);
+    lookup->setFillWhenShown(true);
+    lookup->setListSource(&funcoes, QStringLiteral("ID_FUNCAO"), QStringLiteral("TX_DESCRICAO"));
+    lookup->bind(row.get(), QStringLiteral("NR_NUMERO"));
+    EXPECT_EQ(lookup->count(), 0);
+    EXPECT_EQ(funcoes.readStamp(), 0u); // the list was not read
+    page->show();
+    QApplication::processEvents();
+    EXPECT_EQ(lookup->count(), 2);
+    EXPECT_EQ(lookup->currentText(), QStringLiteral("Atendente"));
+
+    auto* hidden = new DBLookupCombo(page);
+    hidden->setFillWhenShown(true);
+    hidden->hide();
+    hidden->setListSource(&funcoes, QStringLiteral("ID_FUNCAO"), QStringLiteral("TX_DESCRICAO"));
+    hidden->bind(row.get(), QStringLiteral("NR_NUMERO"));
+    ASSERT_TRUE(hidden->choose(QStringLiteral("Técnico")));
+    ASSERT_TRUE(row->post());
+    EXPECT_EQ(stored("NR_NUMERO").toInt(), 7);
+    EXPECT_EQ(lookup->currentText(), QStringLiteral("Técnico"));
+}
+
 TEST_F(DataAwareControls, DatePickerTakesDdMmYyyyEmptyOrNothingElse) {
     auto* date = add(new DBDateEdit);
     auto* other = add(new DBEdit);
