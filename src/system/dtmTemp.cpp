@@ -15,6 +15,9 @@ bool TdtmTemp::DataModuleCreate() {
     ConnectionParams p = m_sistema.connection().params();
     p.database = m_sistema.TempDatabasePath;
     p.forcedWrites = -1;
+    // Work tables are written once and read once: a small cache holds them well enough and
+    // keeps the engine's memory down while a print runs.
+    p.cachePages = 64;
     return m_conTemp.open(p);
 }
 
