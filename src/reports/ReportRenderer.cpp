@@ -78,6 +78,9 @@ struct ReportRenderer::Impl {
     ReportDocument doc;
     QVector<QFontMetricsF> metrics;
     QVector<QVector<double>> latin1Advances; // per font, points; see surelyFits
+    // Lines of texts already broken, by font, width and text: a label or a repeated value
+    // (the same instructions on every slip) is broken once.
+    QHash<QString, QStringList> wrapped;
     bool cancelled = false;
 
     // Page geometry, points.
@@ -271,7 +274,15 @@ struct ReportRenderer::Impl {
         }
         return s.left(lo);
     }
-    QStringList wrap(const QString& text, int font, double width) const {
+    QStringList wrap(const QString& text, int font, double width) {
+        const QString key = QString::number(font) + QLatin1Char(' ') + QString::number(width, 'g', 17) +
+                            QLatin1Char(' ') + text;
+        auto known = wrapped.constFind(key);
+        if (known != wrapped.constEnd()) return *known;
+        if (wrapped.size() >= 512) wrapped.clear(); // texts that do not repeat
+        return *wrapped.insert(key, breakLines(text, font, width));
+    }
+    QStringList breakLines(const QString& text, int font, double width) const {
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
