@@ -106,6 +106,11 @@ QString TdtmTemp::CreateSlipWorkTable(const QDateTime& stamp) {
     const QString ddl = QStringLiteral("CREATE TABLE %1 (%2, CONSTRAINT XPK%1 PRIMARY KEY (CD_CREDITO))")
                             .arg(name, columns.join(QStringLiteral(", ")));
     if (!m_conTemp.execute(ddl)) return {};
+    // The slips print in this order: read along the index instead of sorting every row.
+    if (!m_conTemp.execute(QStringLiteral("CREATE INDEX XIE%1 ON %1 (TX_COBRANCA_NOME, DT_VENCIMENTO)").arg(name))) {
+        DropSlipWorkTable(name);
+        return {};
+    }
     return name;
 }
 
