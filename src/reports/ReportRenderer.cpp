@@ -78,8 +78,8 @@ struct ReportRenderer::Impl {
     ReportDocument doc;
     QVector<QFontMetricsF> metrics;
     QVector<QVector<double>> latin1Advances; // per font, points; see surelyFits
-    // Lines of texts already broken, by font, width and text: a label or a repeated value
-    // (the same instructions on every slip) is broken once.
+    // Lines of paragraphs already broken, by font, width and paragraph: a label or a
+    // repeated value (the same instructions on every slip) is broken once.
     QHash<QString, QStringList> wrapped;
     bool cancelled = false;
 
@@ -275,39 +275,47 @@ struct ReportRenderer::Impl {
         return s.left(lo);
     }
     QStringList wrap(const QString& text, int font, double width) {
-        const QString key = QString::number(font) + QLatin1Char(' ') + QString::number(width, 'g', 17) +
-                            QLatin1Char(' ') + text;
-        auto known = wrapped.constFind(key);
-        if (known != wrapped.constEnd()) return *known;
-        if (wrapped.size() >= 512) wrapped.clear(); // texts that do not repeat
-        return *wrapped.insert(key, breakLines(text, font, width));
-    }
-    QStringList breakLines(const QString& text, int font, double width) const {
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         s.replace(QLatin1Char('\t'), QLatin1Char(' '));
         QStringList lines;
-        const QFont& f = doc.font(font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         for (const QString& paragraph : s.split(QLatin1Char('\n'))) {
             if (paragraph.isEmpty()) {
                 lines << QString();
-                continue;
+            } else if (surelyFits(font, paragraph, width)) {
+                // One line, as the line breaking gives it.
+                qsizetype end = paragraph.size();
+                while (end > 0 && paragraph[end - 1] == QLatin1Char(' ')) --end;
+                lines << paragraph.left(end);
+            } else {
+                const QString key = QString::number(font) + QLatin1Char(' ') +
+                                    QString::number(width, 'g', 17) + QLatin1Char(' ') + paragraph;
+                auto known = wrapped.constFind(key);
+                if (known == wrapped.constEnd()) {
+                    if (wrapped.size() >= 512) wrapped.clear(); // paragraphs that do not repeat
+                    known = wrapped.insert(key, breakParagraph(paragraph, font, width));
+                }
+                lines << *known;
             }
-            QTextLayout layout(paragraph, f);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width * ReportDocument::kFontScale);
-                QString part = paragraph.mid(line.textStart(), line.textLength());
-                while (part.endsWith(QLatin1Char(' ')))
-                    part.chop(1);
-                lines << part;
-            }
-            layout.endLayout();
         }
+        return lines;
+    }
+    QStringList breakParagraph(const QString& paragraph, int font, double width) const {
+        QStringList lines;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout layout(paragraph, doc.font(font));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width * ReportDocument::kFontScale);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(QLatin1Char(' ')))
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
         return lines;
     }
 
