@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -390,11 +392,13 @@ struct ReportRenderer::Impl {
             laid << l;
         }
         // Elements below a grown one move down with it.
-        for (Laid& l : laid) {
-            for (const Laid& s : laid) {
-                if (&s == &l || s.growth <= 0) continue;
-                if (s.r.bottom() <= l.r.top() + kEps)
-                    l.shift = std::max(l.shift, s.shift + s.growth);
+        if (std::any_of(laid.cbegin(), laid.cend(), [](const Laid& l) { return l.growth > 0; })) {
+            for (Laid& l : laid) {
+                for (const Laid& s : laid) {
+                    if (&s == &l || s.growth <= 0) continue;
+                    if (s.r.bottom() <= l.r.top() + kEps)
+                        l.shift = std::max(l.shift, s.shift + s.growth);
+                }
             }
         }
         double height = designH;
