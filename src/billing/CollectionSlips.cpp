@@ -117,6 +117,14 @@ QString CollectionSlips::selectSql(const SlipCriteria& c, QVariantMap* params) {
 
 bool CollectionSlips::read(Connection& connection, const SlipCriteria& criteria, QList<Row>* rows) {
     rows->clear();
+    return read(connection, criteria, [rows](const Row& row) {
+        rows->append(row);
+        return true;
+    });
+}
+
+bool CollectionSlips::read(Connection& connection, const SlipCriteria& criteria,
+                           const std::function<bool(const Row&)>& each) {
     QVariantMap params;
     Query q(connection, selectSql(criteria, &params));
     q.bindAll(params);
@@ -154,7 +162,7 @@ bool CollectionSlips::read(Connection& connection, const SlipCriteria& criteria,
         row.receivable.CD_CREDITO = text(v.value(QStringLiteral("CD_CREDITO")));
         row.receivable.DT_VENCIMENTO = dateOf(v.value(QStringLiteral("DT_VENCIMENTO")));
         row.receivable.VL_DOCUMENTO = Money::fromDouble(v.value(QStringLiteral("VL_DOCUMENTO")).toDouble());
-        rows->append(row);
+        if (!each(row)) return false;
     }
     return !q.failed();
 }

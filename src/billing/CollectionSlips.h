@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class Connection;
@@ -51,6 +52,10 @@ public:
     static QString selectSql(const SlipCriteria& criteria, QVariantMap* params);
     // False when the database refused the selection (the error handler has spoken).
     static bool read(Connection& connection, const SlipCriteria& criteria, QList<Row>* rows);
+    // The same rows one at a time, none kept: `each` sees every row in order, and answering
+    // false stops the reading (read then answers false too).
+    static bool read(Connection& connection, const SlipCriteria& criteria,
+                     const std::function<bool(const Row&)>& each);
 
     // The bank account whose mirror account is `idPlanoConta`; nothing when there is none.
     static std::optional<SlipAccount> bankAccount(Connection& connection,

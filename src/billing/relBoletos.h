@@ -10,7 +10,8 @@ class QWidget;
 // and kept for the whole run; the billing run, contract and invoice windows find it with
 // find() and call Imprimir. Each print selects the open receivables, writes them with their
 // slip fields into a work table of the scratch database (dropped again once the report is
-// closed), and previews the report of the receiving account.
+// closed), and previews the report of the receiving account. The selected rows go to the work
+// table as they are read, never all held in memory at once.
 class TrelBoletos : public TmstMaster {
     Q_OBJECT
 public:
@@ -44,8 +45,6 @@ public:
     static TrelBoletos* find();
 
 private:
-    bool fillWorkTable(const QList<CollectionSlips::Row>& rows, const SlipAccount* account,
-                       const Selecao& selecao);
 
     QString m_workTable;
 };

@@ -54,8 +54,10 @@ bool Connection::attach(bool createNew, int pageSize) {
             dpb->insertInt(&status, isc_dpb_connect_timeout, m_params.connectTimeoutSeconds);
         // Never fall back silently from one mode to the other: a bare path is the
         // in-process engine, a host name is a server.
-        dpb->insertString(&status, isc_dpb_config,
-                          m_params.isRemote() ? "Providers=Remote" : "Providers=Engine12");
+        QByteArray config = m_params.isRemote() ? "Providers=Remote" : "Providers=Engine12";
+        if (!m_params.isRemote() && m_params.cachePages > 0)
+            config += "\nDefaultDbCachePages=" + QByteArray::number(m_params.cachePages);
+        dpb->insertString(&status, isc_dpb_config, config.constData());
         if (createNew) {
             dpb->insertInt(&status, isc_dpb_page_size, pageSize);
             dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1252");

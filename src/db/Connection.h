@@ -22,6 +22,9 @@ struct ConnectionParams {
     int connectTimeoutSeconds = 15;
     int lockTimeoutSeconds = 10; // how long a write waits for another workstation's lock
     int forcedWrites = -1;       // -1 leaves the database's setting, 0 off, 1 on
+    // Pages the in-process engine caches for this database when this is the first
+    // attachment to it in the process; 0 keeps the engine's default (2048 pages).
+    int cachePages = 0;
 
     bool isRemote() const;
 };

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -78,6 +80,9 @@ struct ReportRenderer::Impl {
     ReportDocument doc;
     QVector<QFontMetricsF> metrics;
     QVector<QVector<double>> latin1Advances; // per font, points; see surelyFits
+    // Lines of paragraphs already broken, by font, width and paragraph: a label or a
+    // repeated value (the same instructions on every slip) is broken once.
+    QHash<QString, QStringList> wrapped;
     bool cancelled = false;
 
     // Page geometry, points.
@@ -271,32 +276,48 @@ struct ReportRenderer::Impl {
         }
         return s.left(lo);
     }
-    QStringList wrap(const QString& text, int font, double width) const {
+    QStringList wrap(const QString& text, int font, double width) {
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         s.replace(QLatin1Char('\t'), QLatin1Char(' '));
         QStringList lines;
-        const QFont& f = doc.font(font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         for (const QString& paragraph : s.split(QLatin1Char('\n'))) {
             if (paragraph.isEmpty()) {
                 lines << QString();
-                continue;
+            } else if (surelyFits(font, paragraph, width)) {
+                // One line, as the line breaking gives it.
+                qsizetype end = paragraph.size();
+                while (end > 0 && paragraph[end - 1] == QLatin1Char(' ')) --end;
+                lines << paragraph.left(end);
+            } else {
+                const QString key = QString::number(font) + QLatin1Char(' ') +
+                                    QString::number(width, 'g', 17) + QLatin1Char(' ') + paragraph;
+                auto known = wrapped.constFind(key);
+                if (known == wrapped.constEnd()) {
+                    if (wrapped.size() >= 512) wrapped.clear(); // paragraphs that do not repeat
+                    known = wrapped.insert(key, breakParagraph(paragraph, font, width));
+                }
+                lines << *known;
             }
-            QTextLayout layout(paragraph, f);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width * ReportDocument::kFontScale);
-                QString part = paragraph.mid(line.textStart(), line.textLength());
-                while (part.endsWith(QLatin1Char(' ')))
-                    part.chop(1);
-                lines << part;
-            }
-            layout.endLayout();
         }
+        return lines;
+    }
+    QStringList breakParagraph(const QString& paragraph, int font, double width) const {
+        QStringList lines;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout layout(paragraph, doc.font(font));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width * ReportDocument::kFontScale);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(QLatin1Char(' ')))
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
         return lines;
     }
 
@@ -371,11 +392,13 @@ struct ReportRenderer::Impl {
             laid << l;
         }
         // Elements below a grown one move down with it.
-        for (Laid& l : laid) {
-            for (const Laid& s : laid) {
-                if (&s == &l || s.growth <= 0) continue;
-                if (s.r.bottom() <= l.r.top() + kEps)
-                    l.shift = std::max(l.shift, s.shift + s.growth);
+        if (std::any_of(laid.cbegin(), laid.cend(), [](const Laid& l) { return l.growth > 0; })) {
+            for (Laid& l : laid) {
+                for (const Laid& s : laid) {
+                    if (&s == &l || s.growth <= 0) continue;
+                    if (s.r.bottom() <= l.r.top() + kEps)
+                        l.shift = std::max(l.shift, s.shift + s.growth);
+                }
             }
         }
         double height = designH;

@@ -16,6 +16,9 @@ bool TdtmTemp::DataModuleCreate() {
     ConnectionParams p = m_sistema.connection().params();
     p.database = m_sistema.TempDatabasePath;
     p.forcedWrites = -1;
+    // Work tables are written once and read once: a small cache holds them well enough and
+    // keeps the engine's memory down while a print runs.
+    p.cachePages = 64;
     return m_conTemp.open(p);
 }
 
@@ -110,6 +113,11 @@ QString TdtmTemp::CreateSlipWorkTable(const QDateTime& stamp) {
     const QString ddl = QStringLiteral("CREATE TABLE %1 (%2, CONSTRAINT XPK%1 PRIMARY KEY (CD_CREDITO))")
                             .arg(name, columns.join(QStringLiteral(", ")));
     if (!m_conTemp.execute(ddl)) return {};
+    // The slips print in this order: read along the index instead of sorting every row.
+    if (!m_conTemp.execute(QStringLiteral("CREATE INDEX XIE%1 ON %1 (TX_COBRANCA_NOME, DT_VENCIMENTO)").arg(name))) {
+        DropSlipWorkTable(name);
+        return {};
+    }
     return name;
 }
 

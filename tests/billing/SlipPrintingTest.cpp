@@ -306,3 +306,26 @@ TEST_F(SlipPrinting, OldWorkTablesAreDropped) {
     EXPECT_EQ(left, expected);
     Clock::setFixed({});
 }
+
+// A document number met again after rows were already written stops the whole print with
+// its message: nothing is printed, the work table is gone, and the next print runs clean.
+TEST_F(SlipPrinting, ADocumentSelectedTwiceStopsAPrintAlreadyUnderWay) {
+    const int first = receivable(QStringLiteral("10"), QDate(2010, 7, 31), 100.0);
+    const int other = receivable(QStringLiteral("11"), QDate(2010, 8, 15), 110.0);
+    const int again = receivable(QStringLiteral("10"), QDate(2010, 8, 31), 120.0);
+    TrelBoletos rel(context);
+    const QString pdf = file(QStringLiteral("repetido.pdf"));
+    EXPECT_FALSE(rel.ImprimirRecebimentos({first, other, again}, pdf));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Não foi possível imprimir esse boleto: o documento 10 "
+                                                 "está em mais de uma cobrança."));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(temp->SlipWorkTables().isEmpty());
+    EXPECT_TRUE(rel.workTable().isEmpty());
+
+    dialogs.clear();
+    ASSERT_TRUE(rel.ImprimirRecebimentos({first, other}, pdf)) << dialogs.lastText().toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("109/00000010")) && text.contains(QStringLiteral("109/00000011")))
+        << text.toStdString();
+    EXPECT_TRUE(temp->SlipWorkTables().isEmpty());
+}

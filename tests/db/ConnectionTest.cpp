@@ -210,6 +210,25 @@ TEST(ConnectionOpen, BadInputYieldsCodedErrorsWithoutFallback) {
     }
 }
 
+// The page cache asked for is the engine's cache of that database; without one the
+// engine's default stays.
+TEST(ConnectionOpen, CachePagesReachTheEngine) {
+    for (const int pages : {64, 0}) {
+        ConnectionParams p;
+        p.database = testdb::freshTempDatabase(QStringLiteral("cache%1").arg(pages));
+        p.cachePages = pages;
+        Connection c;
+        ASSERT_TRUE(c.open(p));
+        bool ok = false;
+        const int buffers = c.scalar(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), {}, &ok).toInt();
+        ASSERT_TRUE(ok);
+        if (pages > 0)
+            EXPECT_EQ(buffers, pages);
+        else
+            EXPECT_GT(buffers, 64);
+    }
+}
+
 TEST(ConnectionOpen, RemoteNamesAreRecognised) {
     struct Case {
         const char* name;

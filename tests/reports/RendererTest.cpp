@@ -229,6 +229,44 @@ TEST_F(RendererTest, MemoStretchesOverPageBreaks) {
     }
 }
 
+// The same text broken in a narrow and a wide memo, on every row: each memo keeps its own
+// lines, row after row (texts already broken are reused, never across widths).
+TEST_F(RendererTest, RepeatedTextIsBrokenForEachWidth) {
+    MemoryPipeline rows(QStringLiteral("Boletos"), {QStringLiteral("TL_INSTRUCOES")});
+    const QString instructions = QStringLiteral(
+        "NÃO RECEBER APÓS 30 DIAS DO VENCIMENTO. APÓS O VENCIMENTO COBRAR MULTA DE 2% E JUROS DE 1% AO MÊS");
+    for (int i = 0; i < 3; ++i) rows.addRow({instructions});
+    ReportPipelines pipelines;
+    pipelines.add(&rows);
+    ReportTemplate t;
+    t.body.pipeline = QStringLiteral("Boletos");
+    t.body.detail = band(40, {text(ReportElement::Type::Memo, QStringLiteral("TL_INSTRUCOES"), 0, 0, 30, 5),
+                              text(ReportElement::Type::Memo, QStringLiteral("TL_INSTRUCOES"), 60, 0, 120, 5)});
+    const ReportDocument doc = ReportRenderer(t, pipelines).render();
+    ASSERT_EQ(doc.pageCount(), 1);
+    QList<QStringList> narrow(3), wide(3);
+    QList<double> rowTops; // where each row's memos start (a memo's height follows its lines)
+    for (const ReportItem& it : doc.pages[0].items)
+        if (it.kind == ReportItem::Kind::Text && it.text.startsWith(QStringLiteral("NÃO")) &&
+            !rowTops.contains(it.rect.top()))
+            rowTops << it.rect.top();
+    ASSERT_EQ(rowTops.size(), 3);
+    for (const ReportItem& it : doc.pages[0].items) {
+        if (it.kind != ReportItem::Kind::Text) continue;
+        int row = 0;
+        while (row + 1 < rowTops.size() && it.rect.top() >= rowTops[row + 1]) ++row;
+        (it.rect.left() < 50 * 72 / 25.4 ? narrow : wide)[row] << it.text;
+    }
+    EXPECT_GT(narrow[0].size(), wide[0].size());
+    EXPECT_GE(wide[0].size(), 1);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(narrow[row], narrow[0]) << row;
+        EXPECT_EQ(wide[row], wide[0]) << row;
+        EXPECT_EQ(narrow[row].join(QLatin1Char(' ')), instructions);
+        EXPECT_EQ(wide[row].join(QLatin1Char(' ')), instructions);
+    }
+}
+
 // Mailing labels: three columns, filled across then down.
 TEST_F(RendererTest, ThreeColumnLabels) {
     MemoryPipeline rows(QStringLiteral("Etiquetas"),
