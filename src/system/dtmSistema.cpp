@@ -24,6 +24,7 @@
 #include <ctime>
 
 namespace {
+constexpr int kEmbeddedCachePages = 256;
 
 const QString kUpdating = QStringLiteral(
     "O Talvoren está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para "
@@ -300,6 +301,13 @@ bool TdtmSistema::DataModuleCreate() {
 
     ConnectionParams params;
     params.database = DatabasePath;
+    // The in-process engine's page cache: small by default, since the system's file cache
+    // already holds the database's pages for one process (a list of every customer read
+    // through the engine's default of 2,048 pages kept 16 MB more for the whole run).
+    // A server keeps its own setting.
+    bool cacheGiven = false;
+    const int cache = ini.value(QStringLiteral("Dados"), QStringLiteral("Cache")).toInt(&cacheGiven);
+    params.cachePages = cacheGiven && cache > 0 ? cache : kEmbeddedCachePages;
     params.password = ini.value(QStringLiteral("Dados"), QStringLiteral("Senha"),
                                 qEnvironmentVariable("ISC_PASSWORD"));
     m_connectionParams = params;

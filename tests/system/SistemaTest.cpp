@@ -111,6 +111,31 @@ TEST(SistemaStart, ScratchDatabaseDefaultsBesideTheDatabase) {
     EXPECT_TRUE(sistema.AdjustClock);
 }
 
+// The embedded engine caches 256 pages of the database unless sistema.ini says how many.
+TEST(SistemaStart, EmbeddedPageCacheFromTheIni) {
+    const struct {
+        const char* cache; // the [Dados] Cache line, or none
+        int pages;
+    } cases[] = {{nullptr, 256}, {"Cache=100\n", 100}, {"Cache=muitas\n", 256}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString db = testdb::freshDatabase(QStringLiteral("cache%1").arg(++n));
+        ProgramFolder folder;
+        folder.writeIni(QStringLiteral("[Dados]\nDir=%1\n%2[Sistema]\nAjustarDataHora=false\n")
+                            .arg(db, QLatin1String(c.cache ? c.cache : ""))
+                            .toUtf8());
+        ScriptedDialogs dialogs;
+        {
+            TdtmSistema sistema(dialogs, folder.path(), {}, {});
+            ASSERT_TRUE(sistema.DataModuleCreate()) << dialogs.lastText().toStdString();
+            EXPECT_EQ(sistema.connection().scalar(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(),
+                      c.pages)
+                << (c.cache ? c.cache : "default");
+        }
+        QFile::remove(db);
+    }
+}
+
 class SistemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
