@@ -89,7 +89,6 @@ void DBGrid::setDataset(Dataset* dataset) {
     m_model = new DatasetModel(dataset, this);
     m_model->setEditable(m_editable);
     m_model->setColumnsPending(); // the columns given next, or every field when shown without
-
     setModel(m_model);
     m_model->attachSelectionModel(selectionModel());
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);

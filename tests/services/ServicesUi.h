@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 // Driving the service windows as the user does: real clicks and keys.
 namespace servicesui {
@@ -82,7 +85,8 @@ inline void click(DBNavigator* nav, DBNavigator::Button b) {
 }
 
 // Runs `act` on the modal window of type W as soon as it shows (the opener's click blocks
-// until it closes).
+// until it closes). A window `act` leaves open fails the test and is closed after 30 s, so a
+// broken step cannot hang the whole program.
 template <class W>
 inline void whenModal(std::function<void(W*)> act) {
     auto* timer = new QTimer;
@@ -91,6 +95,12 @@ inline void whenModal(std::function<void(W*)> act) {
             timer->stop();
             timer->deleteLater();
             act(w);
+            QTimer::singleShot(30000, [window = QPointer<QWidget>(w)] {
+                if (window && window->isVisible()) {
+                    ADD_FAILURE() << "a modal window was left open";
+                    window->close();
+                }
+            });
         }
     });
     timer->start(10);
