@@ -175,6 +175,9 @@ TcadClientes::TcadClientes(Context& context, QWidget* parent)
     // The list is read again for this window when it shows (the active customers); what an
     // earlier use left in it (every row, perhaps) is let go before the grids are bound to it.
     q().tblClientes.close();
+    // A customer row has some two hundred columns: the list reads a screenful at a time
+    // (the grid asks for more as it scrolls; reading every row still goes in thousands).
+    q().tblClientes.setFetchBatch(40);
     openDatasets();
 
     buildMenus();
