@@ -63,21 +63,20 @@ void DatasetModel::syncSelection() {
 }
 
 void DatasetModel::setColumns(const QVector<Column>& columns) {
-    if (m_pending) {
+    const bool wasPending = m_pending;
+    if (wasPending) { // the view has laid out no column yet: it takes these as a reset
         beginResetModel();
         m_pending = false;
-        m_columns = columns;
-        m_fields.clear();
-        for (const Column& c : std::as_const(m_columns))
-            m_fields << (m_dataset ? m_dataset->fieldIndex(c.field) : -1);
-        endResetModel();
-        syncSelection();
-        return;
     }
     m_columns = columns;
     m_fields.clear();
     for (const Column& c : std::as_const(m_columns))
         m_fields << (m_dataset ? m_dataset->fieldIndex(c.field) : -1);
+    if (wasPending) {
+        endResetModel();
+        syncSelection();
+        return;
+    }
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

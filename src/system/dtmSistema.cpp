@@ -750,20 +750,20 @@ void TdtmSistema::SeedUsers() {
 void TdtmSistema::seedSystemRows() {
     const QDateTime now = Clock::now();
     const QVariantMap audit{{QStringLiteral("USUARIO"), CurrentUserId}, {QStringLiteral("AGORA"), now}};
-    // Which of the four tables have a row (1, or null for none), in one statement.
+    // Which of the four tables (company, version, mail, backup) have a row, in one statement.
     Query filled(m_connection,
                  QStringLiteral("SELECT (SELECT FIRST 1 1 FROM SIS_EMPRESA), (SELECT FIRST 1 1 FROM SIS_VERSAO), "
                                 "(SELECT FIRST 1 1 FROM SIS_INTERNET), (SELECT FIRST 1 1 FROM SIS_BACKUP) "
                                 "FROM RDB$DATABASE"));
     if (!filled.exec() || !filled.next())
         return;
-    const QVariantList rows{filled.value(0), filled.value(1), filled.value(2), filled.value(3)};
+    const bool has[] = {!filled.value(0).isNull(), !filled.value(1).isNull(), !filled.value(2).isNull(),
+                        !filled.value(3).isNull()};
     filled.close();
-    int next = 0;
     // Two workstations starting on a new database at the same moment both find the table
     // empty; the one that loses the race has nothing left to do.
-    auto seed = [&](const char*, const QString& insert, const QVariantMap& params) {
-        if (rows.value(next++).toInt() > 0)
+    auto seed = [&](bool present, const QString& insert, const QVariantMap& params) {
+        if (present)
             return;
         m_silencedError = {};
         ++m_silence;
@@ -772,19 +772,19 @@ void TdtmSistema::seedSystemRows() {
         if (!inserted && m_silencedError.firstCode() != dbcodes::kUniqueKey)
             IBODatabaseError(m_silencedError);
     };
-    seed("SIS_EMPRESA", QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, ID_USUARIO, "
-                                       "DT_ATUALIZACAO) VALUES (1, 'NOME DA EMPRESA', :USUARIO, :AGORA)"),
+    seed(has[0], QStringLiteral("INSERT INTO SIS_EMPRESA (ID_EMPRESA, TX_NOME, ID_USUARIO, "
+                                  "DT_ATUALIZACAO) VALUES (1, 'NOME DA EMPRESA', :USUARIO, :AGORA)"),
          audit);
     // CD_VERSAO is required: the new row holds an empty version, which matches any program.
-    seed("SIS_VERSAO", QStringLiteral("INSERT INTO SIS_VERSAO (CD_VERSAO) VALUES ('')"), {});
-    seed("SIS_INTERNET",
+    seed(has[1], QStringLiteral("INSERT INTO SIS_VERSAO (CD_VERSAO) VALUES ('')"), {});
+    seed(has[2],
          QStringLiteral("INSERT INTO SIS_INTERNET (ID_INTERNET, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, "
                         "TX_EMAIL_SENHA, TX_EMAIL_SMTP, TX_EMAIL_POP, ID_USUARIO, DT_ATUALIZACAO) "
                         "SELECT 1, TX_EMAIL_CONTA, TX_EMAIL_USUARIO, TX_EMAIL_SENHA, TX_EMAIL_SMTP, "
                         "TX_EMAIL_POP, :USUARIO, :AGORA FROM SIS_EMPRESA WHERE ID_EMPRESA = 1"),
          audit);
-    seed("SIS_BACKUP", QStringLiteral("INSERT INTO SIS_BACKUP (ID_BACKUP, ID_USUARIO, DT_ATUALIZACAO) "
-                                      "VALUES (1, :USUARIO, :AGORA)"),
+    seed(has[3], QStringLiteral("INSERT INTO SIS_BACKUP (ID_BACKUP, ID_USUARIO, DT_ATUALIZACAO) "
+                                 "VALUES (1, :USUARIO, :AGORA)"),
          audit);
 }
 
