@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <optional>
@@ -575,9 +576,12 @@ int Dataset::stitchPrevious(std::vector<QByteArray>& previous, int previousPos) 
         if (sameKey(previous[size_t(i)], lastRead)) at = i;
     if (at < 0 || at >= previousPos) return -1;
     const int read = int(m_rows.size());
-    m_rows.reserve(size_t(read) + previous.size() - size_t(at) - 1);
-    for (size_t i = size_t(at) + 1; i < previous.size(); ++i)
-        m_rows.push_back(std::move(previous[i]));
+    // The new list takes over the storage of the old one: with every row read, a second
+    // list of them would raise the peak memory by that much again.
+    previous.erase(previous.begin(), previous.begin() + at + 1);
+    previous.insert(previous.begin(), std::make_move_iterator(m_rows.begin()),
+                    std::make_move_iterator(m_rows.end()));
+    m_rows.swap(previous);
     m_staleFrom = read;
     int pos = previousPos - at - 1 + read;
     bool gone = false;

@@ -7,13 +7,18 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr qint64 kJulianOfDayZero = 2400001; // Firebird counts days from 1858-11-17
+
+// A text this long or longer, read again in a later column of the same row, is kept once.
+constexpr int kShortestShared = 3;
 
 qint64 pow10(int n) {
     qint64 r = 1;
@@ -133,6 +138,17 @@ void RowCodec::beginRow(QByteArray& out) const {
 }
 
 void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) const {
+    // Texts already put in this row, chained by length, so that a text repeated in a later
+    // column (the billing and delivery addresses copied from the main one, a phone number
+    // given twice) is kept once and the later column only names the first.
+    struct Text {
+        int col, start, size, next;
+    };
+    constexpr int kTexts = 256, kChains = 32;
+    Text texts[kTexts];
+    int chain[kChains];
+    std::fill(std::begin(chain), std::end(chain), -1);
+    int textCount = 0;
     char* bits = out.data();
     for (int i = 0; i < queryColumns; ++i) {
         const QByteArrayView v = q.rawValue(i); // no data pointer at all for NULL
@@ -142,8 +158,24 @@ void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) c
         if (fixed > 0) {
             out.append(v.data(), std::min<qsizetype>(v.size(), fixed));
         } else if (fixed == 0) {
-            putVarint(out, quint32(v.size()));
-            out.append(v.data(), v.size());
+            const int size = int(v.size());
+            int same = -1;
+            if (size >= kShortestShared) {
+                for (int t = chain[size % kChains]; t >= 0 && same < 0; t = texts[t].next)
+                    if (texts[t].size == size &&
+                        memcmp(out.constData() + texts[t].start, v.data(), size_t(size)) == 0)
+                        same = texts[t].col;
+            }
+            if (same >= 0) {
+                putVarint(out, quint32(same) << 1 | 1u);
+            } else {
+                putVarint(out, quint32(size) << 1);
+                if (size >= kShortestShared && textCount < kTexts) {
+                    texts[textCount] = {i, int(out.size()), size, chain[size % kChains]};
+                    chain[size % kChains] = textCount++;
+                }
+                out.append(v.data(), size);
+            }
         } else {
             out.append('\0');
             out.append(v.data(), 8); // the blob id
@@ -154,7 +186,7 @@ void RowCodec::putFromQuery(QByteArray& out, const Query& q, int queryColumns) c
 
 void RowCodec::putRaw(QByteArray& out, int col, QByteArrayView packed) const {
     out[col >> 3] = char(out[col >> 3] | (1 << (col & 7)));
-    if (m_fixed[col] == 0) putVarint(out, quint32(packed.size()));
+    if (m_fixed[col] == 0) putVarint(out, quint32(packed.size()) << 1);
     out.append(packed.data(), packed.size());
 }
 
@@ -188,7 +220,7 @@ bool RowCodec::put(QByteArray& out, int col, const QVariant& in) const {
         break;
     case FieldType::String: {
         const QByteArray bytes = win1252::encode(v.toString());
-        putVarint(out, quint32(bytes.size()));
+        putVarint(out, quint32(bytes.size()) << 1);
         out.append(bytes);
         break;
     }
@@ -251,7 +283,7 @@ QByteArrayView RowCodec::raw(const QByteArray& row, int col) const {
             p += fixed;
         } else if (fixed == 0) {
             const quint32 n = readVarint(p);
-            p += n;
+            if (!(n & 1u)) p += n >> 1; // else the text is another column's
         } else if (*p++ == 0) {
             p += 8;
         } else {
@@ -263,7 +295,8 @@ QByteArrayView RowCodec::raw(const QByteArray& row, int col) const {
     if (fixed > 0) return QByteArrayView(p, fixed);
     if (fixed == 0) {
         const quint32 n = readVarint(p);
-        return QByteArrayView(p, qsizetype(n));
+        if (n & 1u) return raw(row, int(n >> 1)); // the same text as that earlier column
+        return QByteArrayView(p, qsizetype(n >> 1));
     }
     const char* start = p;
     if (*p++ == 0) return QByteArrayView(start, 9);

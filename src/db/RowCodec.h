@@ -14,9 +14,10 @@ class Connection;
 // Packs one row of a dataset into a single QByteArray: a bitmap of the columns that hold
 // a value, then each value in column order. Numbers, dates and blob ids keep the engine's
 // wire layout (so a fetched row is copied, not converted), text is a length and its
-// Windows-1252 bytes. A blob holds either its id (read when asked for) or, once written
-// by the program, its contents. NULL columns take one bit, which keeps the wide, mostly
-// empty tables of the product line small in memory.
+// Windows-1252 bytes - or, for a text read from the database that an earlier column of the
+// row already holds, that column's number. A blob holds either its id (read when asked for)
+// or, once written by the program, its contents. NULL columns take one bit, which keeps the
+// wide, mostly empty tables of the product line small in memory.
 class RowCodec {
 public:
     struct Column {

@@ -4,13 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLibrary>
 #include <QLocale>
 #include <QUuid>
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -88,16 +89,74 @@ SmtpClient::Failure failureOf(CURLcode code, const char* errorText) {
     return F::Other;
 }
 
+// The mail library is loaded at the first send, not linked in: it and the libraries it
+// brings (TLS, Kerberos, LDAP, SSH) took some 4 MB of every running program, most of which
+// never sends a mail.
+struct CurlLibrary {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_mime_init) mime_init = nullptr;
+    decltype(&::curl_mime_addpart) mime_addpart = nullptr;
+    decltype(&::curl_mime_data) mime_data = nullptr;
+    decltype(&::curl_mime_type) mime_type = nullptr;
+    decltype(&::curl_mime_encoder) mime_encoder = nullptr;
+    decltype(&::curl_mime_filedata) mime_filedata = nullptr;
+    decltype(&::curl_mime_filename) mime_filename = nullptr;
+    decltype(&::curl_mime_free) mime_free = nullptr;
+    QString error; // why it could not be loaded; empty when loaded
+};
+
+const CurlLibrary& curlLibrary() {
+    static const CurlLibrary loaded = [] {
+        CurlLibrary l;
+        QLibrary library(QStringLiteral("curl"), 4);
+        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        const auto resolve = [&library](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
+            return fn != nullptr;
+        };
+        if (!library.load() || !(resolve(l.global_init, "curl_global_init") &&
+                       resolve(l.easy_init, "curl_easy_init") &&
+                       resolve(l.easy_setopt, "curl_easy_setopt") &&
+                       resolve(l.easy_perform, "curl_easy_perform") &&
+                       resolve(l.easy_cleanup, "curl_easy_cleanup") &&
+                       resolve(l.easy_strerror, "curl_easy_strerror") &&
+                       resolve(l.slist_append, "curl_slist_append") &&
+                       resolve(l.slist_free_all, "curl_slist_free_all") &&
+                       resolve(l.mime_init, "curl_mime_init") &&
+                       resolve(l.mime_addpart, "curl_mime_addpart") &&
+                       resolve(l.mime_data, "curl_mime_data") &&
+                       resolve(l.mime_type, "curl_mime_type") &&
+                       resolve(l.mime_encoder, "curl_mime_encoder") &&
+                       resolve(l.mime_filedata, "curl_mime_filedata") &&
+                       resolve(l.mime_filename, "curl_mime_filename") &&
+                       resolve(l.mime_free, "curl_mime_free"))) {
+            l.error = library.errorString();
+            return l;
+        }
+        l.global_init(CURL_GLOBAL_DEFAULT);
+        return l;
+    }();
+    return loaded;
+}
+
 struct Curl {
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
     ~Curl() {
-        curl_slist_free_all(recipients);
-        curl_slist_free_all(headers);
-        if (mime) curl_mime_free(mime);
-        if (easy) curl_easy_cleanup(easy);
+        const CurlLibrary& lib = curlLibrary();
+        lib.slist_free_all(recipients);
+        lib.slist_free_all(headers);
+        if (mime) lib.mime_free(mime);
+        if (easy) lib.easy_cleanup(easy);
     }
 };
 
@@ -113,14 +172,20 @@ SmtpClient::Tls SmtpClient::defaultTls(const QString& host, int port) {
 
 SmtpClient::Result SmtpClient::send(const Account& account, const Message& message,
                                     const std::atomic<bool>* cancel, const Progress& progress) {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Result result;
+    const CurlLibrary& lib = curlLibrary();
+    if (!lib.error.isEmpty()) {
+        result.code = CURLE_FAILED_INIT;
+        result.failure = Failure::Other;
+        result.error = QStringLiteral("biblioteca de e-mail não carregada: %1").arg(lib.error);
+        return result;
+    }
     Curl c;
-    c.easy = curl_easy_init();
+    c.easy = lib.easy_init();
     if (!c.easy) {
         result.code = CURLE_FAILED_INIT;
         result.failure = Failure::Other;
+        result.error = QString::fromUtf8(lib.easy_strerror(CURLE_FAILED_INIT));
         return result;
     }
     const QByteArray url = (account.tls == Tls::Implicit ? "smtps://" : "smtp://") +
@@ -130,30 +195,30 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     const QByteArray from = '<' + account.sender.toUtf8() + '>';
     const QByteArray to = '<' + message.to.toUtf8() + '>';
     char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c.easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.easy, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(c.easy, CURLOPT_URL, url.constData());
+    lib.easy_setopt(c.easy, CURLOPT_ERRORBUFFER, errorText);
     if (account.tls != Tls::Implicit)
-        curl_easy_setopt(c.easy, CURLOPT_USE_SSL,
+        lib.easy_setopt(c.easy, CURLOPT_USE_SSL,
                          long(account.tls == Tls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!user.isEmpty()) {
-        curl_easy_setopt(c.easy, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c.easy, CURLOPT_PASSWORD, password.constData());
+        lib.easy_setopt(c.easy, CURLOPT_USERNAME, user.constData());
+        lib.easy_setopt(c.easy, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(c.easy, CURLOPT_MAIL_FROM, from.constData());
-    c.recipients = curl_slist_append(nullptr, to.constData());
-    curl_easy_setopt(c.easy, CURLOPT_MAIL_RCPT, c.recipients);
+    lib.easy_setopt(c.easy, CURLOPT_MAIL_FROM, from.constData());
+    c.recipients = lib.slist_append(nullptr, to.constData());
+    lib.easy_setopt(c.easy, CURLOPT_MAIL_RCPT, c.recipients);
     // No limit on the whole transfer (a large attachment on a slow line takes its time), but
     // a server that stops answering, or a transfer that stalls, ends the send.
     const long wait = std::max(1, account.timeoutSeconds);
-    curl_easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, std::min(wait, 30L));
-    curl_easy_setopt(c.easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
-    curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_TIME, wait);
-    curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, std::min(wait, 30L));
+    lib.easy_setopt(c.easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
+    lib.easy_setopt(c.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(c.easy, CURLOPT_LOW_SPEED_TIME, wait);
+    lib.easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
     Transfer transfer{cancel, &progress};
-    curl_easy_setopt(c.easy, CURLOPT_XFERINFOFUNCTION, &onTransfer);
-    curl_easy_setopt(c.easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c.easy, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(c.easy, CURLOPT_XFERINFOFUNCTION, &onTransfer);
+    lib.easy_setopt(c.easy, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(c.easy, CURLOPT_NOPROGRESS, 0L);
 
     const QByteArray fromHeader =
         "From: " +
@@ -174,36 +239,36 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
         (domain.isEmpty() ? QByteArray("kestrel") : domain.toUtf8()) + '>';
     for (const QByteArray* h : {&dateHeader, &fromHeader, &toHeader, &subjectHeader, &idHeader})
-        c.headers = curl_slist_append(c.headers, h->constData());
-    curl_easy_setopt(c.easy, CURLOPT_HTTPHEADER, c.headers);
+        c.headers = lib.slist_append(c.headers, h->constData());
+    lib.easy_setopt(c.easy, CURLOPT_HTTPHEADER, c.headers);
 
-    c.mime = curl_mime_init(c.easy);
-    curl_mimepart* text = curl_mime_addpart(c.mime);
+    c.mime = lib.mime_init(c.easy);
+    curl_mimepart* text = lib.mime_addpart(c.mime);
     const QByteArray body = message.body.toUtf8();
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    lib.mime_data(text, body.constData(), size_t(body.size()));
+    lib.mime_type(text, "text/plain; charset=UTF-8");
+    lib.mime_encoder(text, "quoted-printable");
     for (const QString& path : message.attachments) {
-        curl_mimepart* part = curl_mime_addpart(c.mime);
+        curl_mimepart* part = lib.mime_addpart(c.mime);
         const QByteArray local = QFile::encodeName(path);
-        if (curl_mime_filedata(part, local.constData()) != CURLE_OK) {
+        if (lib.mime_filedata(part, local.constData()) != CURLE_OK) {
             result.code = CURLE_READ_ERROR;
             result.failure = Failure::Attachment;
             result.error = QStringLiteral("cannot read %1").arg(path);
             return result;
         }
-        curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
-        curl_mime_type(part, mimeTypeOf(path));
-        curl_mime_encoder(part, "base64");
+        lib.mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
+        lib.mime_type(part, mimeTypeOf(path));
+        lib.mime_encoder(part, "base64");
     }
-    curl_easy_setopt(c.easy, CURLOPT_MIMEPOST, c.mime);
+    lib.easy_setopt(c.easy, CURLOPT_MIMEPOST, c.mime);
 
-    const CURLcode code = curl_easy_perform(c.easy);
+    const CURLcode code = lib.easy_perform(c.easy);
     result.ok = code == CURLE_OK;
     result.code = int(code);
     result.failure = failureOf(code, errorText);
     if (!result.ok)
-        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        result.error = QString::fromUtf8(errorText[0] ? errorText : lib.easy_strerror(code));
     return result;
 }
 

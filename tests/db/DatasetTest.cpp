@@ -155,6 +155,51 @@ TEST_F(DatasetTest, InsertEditDeleteRoundTripEveryColumnType) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A text repeated in later columns of a row (an address copied to billing and delivery) is
+// held once; every column still reads, finds, edits and saves as its own.
+TEST_F(DatasetTest, TextRepeatedAcrossColumnsReadsAndEditsAsItsOwn) {
+    dropTables({"T_ENDERECOS"});
+    ASSERT_TRUE(c.execute(QStringLiteral(
+        "CREATE TABLE T_ENDERECOS (ID INTEGER NOT NULL PRIMARY KEY, TX_A VARCHAR(40), "
+        "NR_X INTEGER, TX_B VARCHAR(40), TX_C VARCHAR(40), TX_D VARCHAR(2), TX_E VARCHAR(2))")));
+    ASSERT_TRUE(c.execute(QStringLiteral(
+        "INSERT INTO T_ENDERECOS VALUES (1, 'Rua das Flores, 10', 5, 'Rua das Flores, 10', "
+        "'Rua das Flores, 10', 'SP', 'SP')")));
+    ASSERT_TRUE(c.execute(QStringLiteral(
+        "INSERT INTO T_ENDERECOS VALUES (2, 'Rua B', NULL, '', 'Rua das Flores, 10', '', '')")));
+    Dataset ds(c);
+    ds.setSql(QStringLiteral("SELECT * FROM T_ENDERECOS ORDER BY ID"));
+    ASSERT_TRUE(ds.open());
+    const auto texts = [&] {
+        QStringList t;
+        for (const char* f : {"TX_A", "TX_B", "TX_C", "TX_D", "TX_E"})
+            t << (ds.isNull(QLatin1String(f)) ? QStringLiteral("<null>")
+                                              : ds.value(QLatin1String(f)).toString());
+        return t.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(texts(), QStringLiteral("Rua das Flores, 10|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
+    EXPECT_EQ(ds.value(QStringLiteral("NR_X")).toInt(), 5);
+    ASSERT_TRUE(ds.locate(QStringLiteral("TX_C"), QStringLiteral("Rua das Flores, 10")));
+    EXPECT_EQ(ds.value(QStringLiteral("ID")).toInt(), 1);
+    ASSERT_TRUE(ds.locate(QStringLiteral("TX_B"), QString()));
+    EXPECT_EQ(texts(), QStringLiteral("Rua B||Rua das Flores, 10||"));
+
+    // Changing the first of the repeated columns leaves the others as they were.
+    ASSERT_TRUE(ds.first());
+    ASSERT_TRUE(ds.edit());
+    EXPECT_TRUE(ds.setValue(QStringLiteral("TX_A"), QStringLiteral("Avenida Central, 200")));
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(texts(), QStringLiteral("Avenida Central, 200|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
+    EXPECT_EQ(db(QStringLiteral("SELECT TX_A || '/' || TX_B || '/' || TX_C FROM T_ENDERECOS WHERE ID = 1")).toString(),
+              QStringLiteral("Avenida Central, 200/Rua das Flores, 10/Rua das Flores, 10"));
+    ASSERT_TRUE(ds.edit());
+    EXPECT_TRUE(ds.setValue(QStringLiteral("TX_B"), QStringLiteral("Avenida Central, 200")));
+    ASSERT_TRUE(ds.post());
+    ASSERT_TRUE(ds.refresh());
+    EXPECT_EQ(texts(), QStringLiteral("Avenida Central, 200|Avenida Central, 200|Rua das Flores, 10|SP|SP"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DatasetTest, RefusedPostKeepsEditingStateAndValues) {
     fill(3);
     Dataset ds(c);
