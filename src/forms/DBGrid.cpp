@@ -11,7 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 // The cells of a data grid are typed as text, the way the grid shows them ("1.234,56",
@@ -75,6 +78,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
     QPalette p = palette();
     p.setColor(QPalette::AlternateBase, QColor(0xFF, 0xFF, 0xE1)); // light yellow
     setPalette(p);
+    setWordWrap(false); // a cut text ends in "...", never on a second line the row hides
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
@@ -111,19 +115,52 @@ void DBGrid::setDataset(Dataset* dataset) {
 void DBGrid::showEvent(QShowEvent* event) {
     if (m_model) m_model->showAllFieldsIfPending();
     QTableView::showEvent(event);
+    applyColumnWidths(); // the rows on screen may use the room a hidden grid could not measure
 }
 
 void DBGrid::applyColumnWidths() {
-    // Columns as wide as their width in characters of the grid's font; the titles always
-    // show (the model's size hint gives widths only).
+    // Columns as wide as their width in characters - a character of a number or a date as
+    // wide as a digit, which is wider than the font's average character - and never
+    // narrower than their title.
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
     if (!m_model) return;
-    const int charWidth = fontMetrics().averageCharWidth();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const int textWidth = cells.averageCharWidth();
+    const int digitWidth = std::max(textWidth, cells.horizontalAdvance(QLatin1Char('0')));
+    const Dataset* ds = m_model->dataset();
+    const int columns = m_model->columnCount();
+    QVector<int> widths(columns, -1);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
         const QSize hint = m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize();
-        if (hint.width() > 0)
-            horizontalHeader()->resizeSection(c, (hint.width() - 8) / 8 * charWidth + 12);
+        if (hint.width() <= 0) {
+            total += horizontalHeader()->sectionSize(c);
+            continue;
+        }
+        const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int field = m_model->fieldOfColumn(c);
+        const bool text = !ds || field < 0 || ds->fieldDef(field).type == FieldType::String;
+        widths[c] = std::max((hint.width() - 8) / 8 * (text ? textWidth : digitWidth) + 12,
+                             titles.horizontalAdvance(title) + 16);
+        total += widths[c];
     }
+    // With room to spare, a column whose rows on screen are cut is widened to show them.
+    int spare = isVisible() ? viewport()->width() - total : 0;
+    for (int c = 0; c < columns && spare > 0; ++c) {
+        if (widths[c] < 0 || isColumnHidden(c)) continue;
+        const int more = std::min(sizeHintForColumn(c) - widths[c], spare);
+        if (more <= 0) continue;
+        widths[c] += more;
+        spare -= more;
+    }
+    for (int c = 0; c < columns; ++c)
+        if (widths[c] >= 0) horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) applyColumnWidths();
 }
 
 Dataset* DBGrid::dataset() const {
@@ -140,7 +177,6 @@ void DBGrid::setEditable(bool on) {
                              QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-    setWordWrap(true);
 }
 
 void DBGrid::moveToNextCell() {

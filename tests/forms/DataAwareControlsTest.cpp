@@ -1,9 +1,11 @@
 #include "db/Connection.h"
 #include "db/Dataset.h"
+#include "db/DatasetModel.h"
 #include "forms/DBCheckBox.h"
 #include "forms/DBComboBox.h"
 #include "forms/DBDateEdit.h"
 #include "forms/DBEdit.h"
+#include "forms/DBGrid.h"
 #include "forms/DBLookupCombo.h"
 #include "forms/DBMemo.h"
 #include "support/QtPrinters.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -178,6 +181,32 @@ TEST_F(DataAwareControls, LookupOnAHiddenPageReadsItsListWhenShown) {
     ASSERT_TRUE(row->post());
     EXPECT_EQ(stored("NR_NUMERO").toInt(), 7);
     EXPECT_EQ(lookup->currentText(), QStringLiteral("Técnico"));
+}
+
+// A grid shows its titles and dates whole, and a text cut short where the grid has room to
+// spare is widened to show it.
+TEST_F(DataAwareControls, GridColumnsShowTitlesDatesAndTextsWhole) {
+    const QString name = QStringLiteral("Academia Almeida Comércio e Serviços EIRELI");
+    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = :N, DT_ATUALIZACAO = '2026-12-31'"),
+                          {{QStringLiteral("N"), name}}));
+    row->refresh();
+    auto* grid = add(new DBGrid);
+    window.resize(900, 300);
+    grid->setDataset(row.get());
+    grid->datasetModel()->setColumns(
+        {{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 12, {}, false},
+         {QStringLiteral("DT_ATUALIZACAO"), QStringLiteral("Atualizado em"), 10, {}, false},
+         {QStringLiteral("TX_ESTADO"), QStringLiteral("UF"), 2, {}, false}});
+    QApplication::processEvents();
+    const QFontMetrics cells = grid->fontMetrics();
+    const QFontMetrics titles = grid->horizontalHeader()->fontMetrics();
+    for (int col = 0; col < 3; ++col) {
+        const QString title = grid->model()->headerData(col, Qt::Horizontal).toString();
+        EXPECT_GT(grid->columnWidth(col), titles.horizontalAdvance(title)) << title.toStdString();
+    }
+    EXPECT_GT(grid->columnWidth(1), cells.horizontalAdvance(QStringLiteral("31/12/2026")));
+    EXPECT_GT(grid->columnWidth(0), cells.horizontalAdvance(name));
+    EXPECT_FALSE(grid->wordWrap());
 }
 
 TEST_F(DataAwareControls, DatePickerTakesDdMmYyyyEmptyOrNothingElse) {
