@@ -6,6 +6,8 @@
 #include "forms/WindowRegistry.h"
 #include "system/Context.h"
 
+#include <QLabel>
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -143,6 +145,13 @@ TEST_F(ExportarClientesTest, OpensWithItsDefaults) {
     EXPECT_EQ(w->criteria().nome, QStringLiteral("alfa"));
     EXPECT_TRUE(w->rbExcel->isChecked());
     EXPECT_TRUE(w->rbListaEmails->isChecked());
+    w->show();
+    QApplication::processEvents();
+    for (QLabel* label : w->findChildren<QLabel*>())
+        if (label->isVisible())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    const QString folder = qEnvironmentVariable("KESTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) w->grab().save(folder + QStringLiteral("/exportar-clientes.png"));
 }
 
 // Active customers' and their contacts' addresses: a repeated address once, no empty ones,
