@@ -7,6 +7,7 @@
 #include "forms/TypedInput.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,6 +71,13 @@ public:
 private:
     DBGrid* m_grid;
 };
+// The widths of titles already measured in `font`. Measuring a text is slow next to
+// everything else a grid does when its rows are read again, and the same few titles come
+// back at every change of record.
+QHash<QString, int>& titleWidths(const QFont& font) {
+    static QHash<QString, QHash<QString, int>> byFont; // used from the GUI thread only
+    return byFont[font.key()];
+}
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent) {
@@ -119,18 +127,33 @@ void DBGrid::showEvent(QShowEvent* event) {
 }
 
 void DBGrid::applyColumnWidths() {
+    layColumns(false);
+    if (m_widenPending || !isVisible()) return;
+    m_widenPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_widenPending = false;
+            if (isVisible()) layColumns(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void DBGrid::layColumns(bool widenCut) {
     // Columns as wide as their width in characters - a character of a number or a date as
     // wide as a digit, which is wider than the font's average character - and never
     // narrower than their title.
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
     if (!m_model) return;
     const QFontMetrics cells = fontMetrics();
-    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const QFont titleFont = horizontalHeader()->font();
+    QHash<QString, int>& titles = titleWidths(titleFont);
     const int textWidth = cells.averageCharWidth();
     const int digitWidth = std::max(textWidth, cells.horizontalAdvance(QLatin1Char('0')));
     const Dataset* ds = m_model->dataset();
     const int columns = m_model->columnCount();
     QVector<int> widths(columns, -1);
+    QVector<bool> text(columns, false);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
         const QSize hint = m_model->headerData(c, Qt::Horizontal, Qt::SizeHintRole).toSize();
@@ -138,24 +161,29 @@ void DBGrid::applyColumnWidths() {
             total += horizontalHeader()->sectionSize(c);
             continue;
         }
-        const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString header = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        auto title = titles.constFind(header);
+        if (title == titles.constEnd())
+            title = titles.insert(header, QFontMetrics(titleFont).horizontalAdvance(header));
         const int field = m_model->fieldOfColumn(c);
-        const bool text = !ds || field < 0 || ds->fieldDef(field).type == FieldType::String;
-        widths[c] = std::max((hint.width() - 8) / 8 * (text ? textWidth : digitWidth) + 12,
-                             titles.horizontalAdvance(title) + 16);
+        text[c] = !ds || field < 0 || ds->fieldDef(field).type == FieldType::String;
+        widths[c] = std::max((hint.width() - 8) / 8 * (text[c] ? textWidth : digitWidth) + 12,
+                             *title + 16);
         total += widths[c];
     }
-    // With room to spare, a column whose rows on screen are cut is widened to show them.
-    int spare = isVisible() ? viewport()->width() - total : 0;
+    // With room to spare, a text column whose rows on screen are cut is widened to show them
+    // (numbers and dates fit their width in digits).
+    int spare = widenCut ? viewport()->width() - total : 0;
     for (int c = 0; c < columns && spare > 0; ++c) {
-        if (widths[c] < 0 || isColumnHidden(c)) continue;
+        if (widths[c] < 0 || !text[c] || isColumnHidden(c)) continue;
         const int more = std::min(sizeHintForColumn(c) - widths[c], spare);
         if (more <= 0) continue;
         widths[c] += more;
         spare -= more;
     }
     for (int c = 0; c < columns; ++c)
-        if (widths[c] >= 0) horizontalHeader()->resizeSection(c, widths[c]);
+        if (widths[c] >= 0 && horizontalHeader()->sectionSize(c) != widths[c])
+            horizontalHeader()->resizeSection(c, widths[c]);
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event) {

@@ -22,6 +22,9 @@ public:
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs; }
     // Moves to the next cell as Enter does.
     void moveToNextCell();
+    // Sets every column to its width, and widens a cut text column where the grid has room
+    // once the events at hand are handled (a grid's rows are often read again several times
+    // in a row; they are measured once).
     void applyColumnWidths();
     // Hands the cell being typed to the dataset; false when the field refused it (the editor
     // stays open with what was typed).
@@ -45,6 +48,7 @@ protected:
 
 private:
     bool discardRow();
+    void layColumns(bool widenCut);
 
     DatasetModel* m_model = nullptr;
     Dialogs* m_dialogs = nullptr;
@@ -52,4 +56,5 @@ private:
     bool m_typed = false;   // the user typed into the row being edited
     bool m_refused = false; // the last cell written was refused
     bool m_pressedOnCurrent = false;
+    bool m_widenPending = false;
 };

@@ -197,7 +197,8 @@ TEST_F(DataAwareControls, GridColumnsShowTitlesDatesAndTextsWhole) {
         {{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 12, {}, false},
          {QStringLiteral("DT_ATUALIZACAO"), QStringLiteral("Atualizado em"), 10, {}, false},
          {QStringLiteral("TX_ESTADO"), QStringLiteral("UF"), 2, {}, false}});
-    QApplication::processEvents();
+    QApplication::processEvents(); // shown,
+    QApplication::processEvents(); // then its rows on screen measured
     const QFontMetrics cells = grid->fontMetrics();
     const QFontMetrics titles = grid->horizontalHeader()->fontMetrics();
     for (int col = 0; col < 3; ++col) {
