@@ -531,11 +531,15 @@ void TcadClientes::buildInformacoes() {
     Dataset* c = &q().tblClientes;
     tabInformacoes = new QWidget(pcClientes);
     tabInformacoes->setObjectName(QStringLiteral("tabInformacoes"));
+    // Each page goes into its tab before it is filled: a filled page moved into the tabs'
+    // stack takes every control on it through the change of parent again.
+    pcClientes->insertTab(1, tabInformacoes, QStringLiteral("Informações"));
     auto* v = new QVBoxLayout(tabInformacoes);
     pcInformacoes = new QTabWidget(tabInformacoes);
     v->addWidget(pcInformacoes);
 
     tabAdicionais = new QWidget(pcInformacoes);
+    pcInformacoes->addTab(tabAdicionais, QStringLiteral("Adicionais"));
     auto* g = new QGridLayout(tabAdicionais);
     memSocios = place(g, 0, 0, QStringLiteral("Sócios"), new DBMemo(tabAdicionais), 3);
     memSocios->bind(c, QStringLiteral("TL_SOCIOS"));
@@ -579,6 +583,7 @@ void TcadClientes::buildInformacoes() {
             [=] { openCatalog(QStringLiteral("TcadAtividades")); });
 
     tabComerciais = new QWidget(pcInformacoes);
+    pcInformacoes->addTab(tabComerciais, QStringLiteral("Comerciais"));
     auto* cv = new QVBoxLayout(tabComerciais);
     memComerciais = new DBMemo(tabComerciais);
     memComerciais->bind(c, QStringLiteral("TL_OBSERVACOES_2"));
@@ -616,6 +621,7 @@ void TcadClientes::buildInformacoes() {
     cv->addWidget(grdBancos, 1);
 
     tabEquipamentos = new QWidget(pcInformacoes);
+    pcInformacoes->addTab(tabEquipamentos, QStringLiteral("Equipamentos"));
     auto* ev = new QVBoxLayout(tabEquipamentos);
     grdEquipamentos = new DBGrid(tabEquipamentos);
     grdEquipamentos->setObjectName(QStringLiteral("grdEquipamentos"));
@@ -628,16 +634,13 @@ void TcadClientes::buildInformacoes() {
     grdEquipamentos->applyColumnWidths();
     ev->addWidget(grdEquipamentos);
 
-    pcInformacoes->addTab(tabAdicionais, QStringLiteral("Adicionais"));
-    pcInformacoes->addTab(tabComerciais, QStringLiteral("Comerciais"));
-    pcInformacoes->addTab(tabEquipamentos, QStringLiteral("Equipamentos"));
-    pcClientes->insertTab(1, tabInformacoes, QStringLiteral("Informações"));
 }
 
 void TcadClientes::buildEnderecos() {
     Dataset* c = &q().tblClientes;
     tabEnderecos = new QWidget(pcClientes);
     tabEnderecos->setObjectName(QStringLiteral("tabEnderecos"));
+    pcClientes->insertTab(2, tabEnderecos, QStringLiteral("&Endereços"));
     auto* v = new QVBoxLayout(tabEnderecos);
     QList<QPair<QString, QString>> states;
     states << qMakePair(QString(), QString());
@@ -676,13 +679,13 @@ void TcadClientes::buildEnderecos() {
     block(cobranca, QStringLiteral(" Cobrança "), QStringLiteral("COB"));
     block(entrega, QStringLiteral(" Entrega "), QStringLiteral("ENT"));
     v->addStretch(1);
-    pcClientes->insertTab(2, tabEnderecos, QStringLiteral("&Endereços"));
 }
 
 void TcadClientes::buildFinanceiro() {
     Dataset* c = &q().tblClientes;
     tabFinanceiro = new QWidget(pcClientes);
     tabFinanceiro->setObjectName(QStringLiteral("tabFinanceiro"));
+    pcClientes->insertTab(3, tabFinanceiro, QStringLiteral("&Financeiro"));
     auto* v = new QVBoxLayout(tabFinanceiro);
     m_financeiroCampos = new QWidget(tabFinanceiro);
     auto* g = new QGridLayout(m_financeiroCampos);
@@ -723,13 +726,13 @@ void TcadClientes::buildFinanceiro() {
          {QStringLiteral("NR_PARCELAS"), QStringLiteral("Tot.Parc."), 5, {}, true}});
     grdRecebimentos->applyColumnWidths();
     v->addWidget(grdRecebimentos, 1);
-    pcClientes->insertTab(3, tabFinanceiro, QStringLiteral("&Financeiro"));
 }
 
 void TcadClientes::buildFaturamento() {
     Dataset* c = &q().tblClientes;
     tabFaturamento = new QWidget(pcClientes);
     tabFaturamento->setObjectName(QStringLiteral("tabFaturamento"));
+    pcClientes->insertTab(4, tabFaturamento, QStringLiteral("Faturamento"));
     QWidget* p = tabFaturamento;
     auto* v = new QVBoxLayout(p);
     auto* g = new QGridLayout;
@@ -785,12 +788,12 @@ void TcadClientes::buildFaturamento() {
                            boundEdit(c, "VL_MENSALIDADE_1", grpCobrancaMensal));
     v->addWidget(grpCobrancaMensal);
     v->addStretch(1);
-    pcClientes->insertTab(4, tabFaturamento, QStringLiteral("Faturamento"));
 }
 
 void TcadClientes::buildSelecionar() {
     tabSelecionar = new QWidget(pcClientes);
     tabSelecionar->setObjectName(QStringLiteral("tabSelecionar"));
+    pcClientes->insertTab(5, tabSelecionar, QStringLiteral("Selecionar"));
     QWidget* p = tabSelecionar;
     auto* h = new QHBoxLayout(p);
     auto* g = new QGridLayout;
@@ -852,7 +855,6 @@ void TcadClientes::buildSelecionar() {
     connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this] { marcarTodos(false); });
     connect(grdSelecao, &QAbstractItemView::doubleClicked, this,
             &TcadClientes::grdSelecaoDoubleClick);
-    pcClientes->insertTab(5, tabSelecionar, QStringLiteral("Selecionar"));
     connect(pcClientes, &QTabWidget::currentChanged, this, [this](int) {
         if (pcClientes->currentWidget() == tabSelecionar) fillSelecionarLists();
     });
