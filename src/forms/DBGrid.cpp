@@ -174,9 +174,18 @@ void DBGrid::layColumns(bool widenCut) {
     // With room to spare, a text column whose rows on screen are cut is widened to show them
     // (numbers and dates fit their width in digits).
     int spare = widenCut ? viewport()->width() - total : 0;
+    const int firstRow = rowAt(0);
+    int lastRow = rowAt(viewport()->height() - 1);
+    if (lastRow < 0) lastRow = m_model->rowCount() - 1;
+    lastRow = std::min(lastRow, firstRow + 100);
+    if (firstRow < 0) spare = 0;
     for (int c = 0; c < columns && spare > 0; ++c) {
         if (widths[c] < 0 || !text[c] || isColumnHidden(c)) continue;
-        const int more = std::min(sizeHintForColumn(c) - widths[c], spare);
+        int needed = 0;
+        for (int r = firstRow; r <= lastRow; ++r)
+            needed = std::max(needed, cells.horizontalAdvance(
+                                          m_model->index(r, c).data(Qt::DisplayRole).toString()));
+        const int more = std::min(needed + 12 - widths[c], spare);
         if (more <= 0) continue;
         widths[c] += more;
         spare -= more;
