@@ -633,7 +633,6 @@ void TcadClientes::buildInformacoes() {
          {QStringLiteral("DT_GARANTIA"), QStringLiteral("Data Garantia"), 10, {}, true}});
     grdEquipamentos->applyColumnWidths();
     ev->addWidget(grdEquipamentos);
-
 }
 
 void TcadClientes::buildEnderecos() {

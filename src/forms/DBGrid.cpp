@@ -71,6 +71,7 @@ public:
 private:
     DBGrid* m_grid;
 };
+
 // The widths of titles already measured in `font`. Measuring a text is slow next to
 // everything else a grid does when its rows are read again, and the same few titles come
 // back at every change of record.
@@ -167,8 +168,8 @@ void DBGrid::layColumns(bool widenCut) {
             title = titles.insert(header, QFontMetrics(titleFont).horizontalAdvance(header));
         const int field = m_model->fieldOfColumn(c);
         text[c] = !ds || field < 0 || ds->fieldDef(field).type == FieldType::String;
-        widths[c] = std::max((hint.width() - 8) / 8 * (text[c] ? textWidth : digitWidth) + 12,
-                             *title + 16);
+        widths[c] =
+            std::max((hint.width() - 8) / 8 * (text[c] ? textWidth : digitWidth) + 12, *title + 16);
         total += widths[c];
     }
     // With room to spare, a text column whose rows on screen are cut is widened to show them

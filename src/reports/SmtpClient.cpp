@@ -121,22 +121,22 @@ const CurlLibrary& curlLibrary() {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
             return fn != nullptr;
         };
-        if (!library.load() || !(resolve(l.global_init, "curl_global_init") &&
-                       resolve(l.easy_init, "curl_easy_init") &&
-                       resolve(l.easy_setopt, "curl_easy_setopt") &&
-                       resolve(l.easy_perform, "curl_easy_perform") &&
-                       resolve(l.easy_cleanup, "curl_easy_cleanup") &&
-                       resolve(l.easy_strerror, "curl_easy_strerror") &&
-                       resolve(l.slist_append, "curl_slist_append") &&
-                       resolve(l.slist_free_all, "curl_slist_free_all") &&
-                       resolve(l.mime_init, "curl_mime_init") &&
-                       resolve(l.mime_addpart, "curl_mime_addpart") &&
-                       resolve(l.mime_data, "curl_mime_data") &&
-                       resolve(l.mime_type, "curl_mime_type") &&
-                       resolve(l.mime_encoder, "curl_mime_encoder") &&
-                       resolve(l.mime_filedata, "curl_mime_filedata") &&
-                       resolve(l.mime_filename, "curl_mime_filename") &&
-                       resolve(l.mime_free, "curl_mime_free"))) {
+        if (!library.load() ||
+            !(resolve(l.global_init, "curl_global_init") &&
+              resolve(l.easy_init, "curl_easy_init") &&
+              resolve(l.easy_setopt, "curl_easy_setopt") &&
+              resolve(l.easy_perform, "curl_easy_perform") &&
+              resolve(l.easy_cleanup, "curl_easy_cleanup") &&
+              resolve(l.easy_strerror, "curl_easy_strerror") &&
+              resolve(l.slist_append, "curl_slist_append") &&
+              resolve(l.slist_free_all, "curl_slist_free_all") &&
+              resolve(l.mime_init, "curl_mime_init") &&
+              resolve(l.mime_addpart, "curl_mime_addpart") &&
+              resolve(l.mime_data, "curl_mime_data") && resolve(l.mime_type, "curl_mime_type") &&
+              resolve(l.mime_encoder, "curl_mime_encoder") &&
+              resolve(l.mime_filedata, "curl_mime_filedata") &&
+              resolve(l.mime_filename, "curl_mime_filename") &&
+              resolve(l.mime_free, "curl_mime_free"))) {
             l.error = library.errorString();
             return l;
         }
@@ -199,7 +199,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     lib.easy_setopt(c.easy, CURLOPT_ERRORBUFFER, errorText);
     if (account.tls != Tls::Implicit)
         lib.easy_setopt(c.easy, CURLOPT_USE_SSL,
-                         long(account.tls == Tls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+                        long(account.tls == Tls::Required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!user.isEmpty()) {
         lib.easy_setopt(c.easy, CURLOPT_USERNAME, user.constData());
         lib.easy_setopt(c.easy, CURLOPT_PASSWORD, password.constData());

@@ -6,9 +6,9 @@
 #include "forms/WindowRegistry.h"
 #include "system/Context.h"
 
-#include <QLabel>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>

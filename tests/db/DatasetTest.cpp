@@ -177,7 +177,8 @@ TEST_F(DatasetTest, TextRepeatedAcrossColumnsReadsAndEditsAsItsOwn) {
                                               : ds.value(QLatin1String(f)).toString());
         return t.join(QLatin1Char('|'));
     };
-    EXPECT_EQ(texts(), QStringLiteral("Rua das Flores, 10|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
+    EXPECT_EQ(texts(),
+              QStringLiteral("Rua das Flores, 10|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
     EXPECT_EQ(ds.value(QStringLiteral("NR_X")).toInt(), 5);
     ASSERT_TRUE(ds.locate(QStringLiteral("TX_C"), QStringLiteral("Rua das Flores, 10")));
     EXPECT_EQ(ds.value(QStringLiteral("ID")).toInt(), 1);
@@ -189,14 +190,18 @@ TEST_F(DatasetTest, TextRepeatedAcrossColumnsReadsAndEditsAsItsOwn) {
     ASSERT_TRUE(ds.edit());
     EXPECT_TRUE(ds.setValue(QStringLiteral("TX_A"), QStringLiteral("Avenida Central, 200")));
     ASSERT_TRUE(ds.post());
-    EXPECT_EQ(texts(), QStringLiteral("Avenida Central, 200|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
-    EXPECT_EQ(db(QStringLiteral("SELECT TX_A || '/' || TX_B || '/' || TX_C FROM T_ENDERECOS WHERE ID = 1")).toString(),
+    EXPECT_EQ(texts(),
+              QStringLiteral("Avenida Central, 200|Rua das Flores, 10|Rua das Flores, 10|SP|SP"));
+    EXPECT_EQ(db(QStringLiteral(
+                     "SELECT TX_A || '/' || TX_B || '/' || TX_C FROM T_ENDERECOS WHERE ID = 1"))
+                  .toString(),
               QStringLiteral("Avenida Central, 200/Rua das Flores, 10/Rua das Flores, 10"));
     ASSERT_TRUE(ds.edit());
     EXPECT_TRUE(ds.setValue(QStringLiteral("TX_B"), QStringLiteral("Avenida Central, 200")));
     ASSERT_TRUE(ds.post());
     ASSERT_TRUE(ds.refresh());
-    EXPECT_EQ(texts(), QStringLiteral("Avenida Central, 200|Avenida Central, 200|Rua das Flores, 10|SP|SP"));
+    EXPECT_EQ(texts(),
+              QStringLiteral("Avenida Central, 200|Avenida Central, 200|Rua das Flores, 10|SP|SP"));
     EXPECT_TRUE(errors.isEmpty());
 }
 

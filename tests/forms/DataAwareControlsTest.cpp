@@ -187,8 +187,9 @@ TEST_F(DataAwareControls, LookupOnAHiddenPageReadsItsListWhenShown) {
 // spare is widened to show it.
 TEST_F(DataAwareControls, GridColumnsShowTitlesDatesAndTextsWhole) {
     const QString name = QStringLiteral("Academia Almeida Comércio e Serviços EIRELI");
-    ASSERT_TRUE(c.execute(QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = :N, DT_ATUALIZACAO = '2026-12-31'"),
-                          {{QStringLiteral("N"), name}}));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = :N, DT_ATUALIZACAO = '2026-12-31'"),
+        {{QStringLiteral("N"), name}}));
     row->refresh();
     auto* grid = add(new DBGrid);
     window.resize(900, 300);
