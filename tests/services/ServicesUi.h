@@ -94,6 +94,9 @@ inline void whenModal(std::function<void(W*)> act) {
         if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            // A user types into the window in front; the platform may not have made it the
+            // active one yet, and keys would go to the window behind it.
+            if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
             act(w);
             QTimer::singleShot(30000, [window = QPointer<QWidget>(w)] {
                 if (window && window->isVisible()) {
