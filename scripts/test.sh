@@ -41,7 +41,12 @@ if [ "${KESTREL_SANITIZERS:-1}" != 0 ]; then
   # Leaks are reported too, except those of the Firebird client library and its engine,
   # which keep allocations until the process ends (scripts/lsan.supp). The first report
   # ends the test program, so ctest fails.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:halt_on_error=1}
+  # The runtime's own record of each thread's dynamic TLS blocks can go stale when a library
+  # with thread-local data is unloaded (the database engine is, at the end), and the leak
+  # checker then now and then faulted reading it at exit, after every test had passed.
+  # Without that record the blocks are still scanned: the dynamic linker allocates them,
+  # and the leak checker counts what the dynamic linker allocates as reachable.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:halt_on_error=1:intercept_tls_get_addr=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   (cd build-asan && ctest --output-on-failure -j2 "$@")

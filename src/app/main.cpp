@@ -1,5 +1,4 @@
 #include "app/Startup.h"
-#include "db/Connection.h"
 #include "forms/QtDialogs.h"
 #include "shell/DesktopSetup.h"
 #include "shell/SingleInstance.h"
@@ -78,11 +77,6 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    // Once the session below has closed its connections, the database engine's threads are
-    // ended and waited for, before the process exits.
-    struct EngineStop {
-        ~EngineStop() { shutdownDatabaseEngine(); }
-    } engineStop;
     // The data modules and the windows that live for the whole run, in the start-up order.
     KestrelSession session(dialogs, programFolder, arguments, QStringLiteral(KESTREL_VERSION),
                            kDescription);

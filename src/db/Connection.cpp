@@ -284,15 +284,3 @@ QByteArray Connection::readBlob(quint64 blobId, bool* ok) {
     }
     return data;
 }
-
-void shutdownDatabaseEngine() {
-    IProvider* dispatcher = fbapi::master()->getDispatcher();
-    fbapi::Status status;
-    try {
-        // No time limit: the engine's threads end once their work at hand is done.
-        dispatcher->shutdown(&status, 0, fb_shutrsn_exit_called);
-    } catch (const FbException& e) {
-        qWarning().noquote() << fbapi::errorFrom(e).messages.join(QLatin1Char(' '));
-    }
-    dispatcher->release();
-}

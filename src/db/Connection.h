@@ -105,9 +105,3 @@ private:
     DbError m_lastError;
     quint64 m_generation = 0;
 };
-
-// Stops the in-process engine and the client library's own threads, and waits until they
-// have ended, so the process exits with no database thread still running. Every
-// connection must be closed first; none can be opened after. A failure goes to the Qt
-// log: by then no window is left to show it.
-void shutdownDatabaseEngine();

@@ -1,5 +1,3 @@
-#include "db/Connection.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,10 +11,5 @@ int main(int argc, char** argv) {
     QDir().mkpath(QStringLiteral(KESTREL_TEST_WORKDIR));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    // The engine's threads end here, while the program still runs, not while the C library
-    // unloads it at exit, where the leak checker of the sanitizer build stops every thread
-    // to read its stack and could catch one half ended.
-    shutdownDatabaseEngine();
-    return result;
+    return RUN_ALL_TESTS();
 }
