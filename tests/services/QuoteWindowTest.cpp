@@ -12,7 +12,6 @@
 #include "services/movOrcamentosServicos.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPrinter>
 #include <QProcess>
@@ -346,17 +345,23 @@ TEST_F(QuoteWindowTest, ThePrintedQuote) {
     ASSERT_TRUE(w);
     const QString pdf = folder.path() + QStringLiteral("/orcamento.pdf");
     whenModal<TfrmVisualizarRelatorio>([&](TfrmVisualizarRelatorio* v) {
-        QElapsedTimer t;
-        t.start();
-        while ((v->isBusy() || v->pageCount() == 0) && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        v->setPrinterChooser([&](QPrinter& printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        v->btnImprimir->trigger();
-        v->close();
+        const auto print = [&pdf, v] {
+            v->setPrinterChooser([&pdf](QPrinter& printer, int) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                return true;
+            });
+            v->btnImprimir->trigger();
+            v->close();
+        };
+        // The preview may be making its pages, and this step may run from inside that work
+        // (its progress lets events through), where waiting would hold it up: print once
+        // it has finished instead.
+        if (!v->isBusy() && v->pageCount() > 0)
+            print();
+        else
+            QObject::connect(v, &TfrmVisualizarRelatorio::generated, v, print,
+                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     });
     QTest::mouseClick(w->btnImprimir, Qt::LeftButton);
     EXPECT_EQ(count(QStringLiteral("SIS_RELATORIOS"), QStringLiteral("TX_RELATORIO = :N"),
