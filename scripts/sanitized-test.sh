@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs one test program of the sanitizer build (ctest's command there).
 #
-# At exit the leak checker stops every thread to read its stack. Its tracer sometimes
-# faults while doing so ("LeakSanitizer has encountered a fatal error"), after every test
-# has passed; then no leak check was made at all. In that one case the program runs once
-# more, so the leak check gets made. Any other failure stands, a leak report included.
+# At exit the leak checker stops every thread and scans what they hold. Its tracer used to
+# fault while doing so ("LeakSanitizer has encountered a fatal error") after every test had
+# passed, and then no leak check was made at all. scripts/test.sh sets the option that took
+# away the cause found; should the tracer fault all the same, the program runs once more,
+# so the leak check gets made. Any other failure stands, a leak report included.
 set -uo pipefail
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
